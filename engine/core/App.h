@@ -1,0 +1,118 @@
+// The app: owns the platform, the objects, the scenes, time and input, the resource cache and
+// the engine systems of the later folders (physics, tweens, rendering, audio), and runs the
+// frame loop in its fixed order (docs/architecture.md):
+//   1 pending scene load   2 platform events   3 Start   4 fixed physics steps
+//   5 Update, routines (frame, seconds), systems' after-update (tweens)
+//   6 LateUpdate   7 rendering   8 end-of-frame routines   9 destructions
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace Vanto {
+
+class World;
+class Asset;
+struct ResourceCache;
+struct SceneTable;
+
+// A subsystem that takes part in the frame loop. Systems are created by factories registered
+// at static initialisation, once per App, in ascending Order().
+class EngineSystem {
+public:
+  virtual ~EngineSystem() = default;
+  virtual int Order() const { return 0; }
+  virtual void FixedStep(float /*dt*/) {}
+  virtual void AfterUpdate() {}
+  virtual void Render() {}
+  virtual void SceneLoaded() {}
+};
+
+using SystemFactory = std::unique_ptr<EngineSystem> (*)(App&);
+void RegisterSystemFactory(SystemFactory factory);
+// Functions run by App::Start before the first scene loads (the framework's start-up hook).
+void RegisterStartupHook(void (*hook)(), int order = 0);
+
+struct AppOptions {
+  std::unique_ptr<Platform> platform;  // the null platform when empty
+  std::string firstScene;              // loaded by Start
+  bool runStartupHooks = true;
+};
+
+class App {
+public:
+  explicit App(AppOptions options = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The app that is running on this thread's engine, or null.
+  static App* Current();
+  static App& Require();
+
+  // Runs the start-up hooks and requests the first scene.
+  void Start();
+  // One frame in the fixed order.
+  void Step();
+  void Run(int frames);
+  // Steps until Quit (or maxFrames when >= 0); returns the number of frames run.
+  std::int64_t RunUntilQuit(std::int64_t maxFrames = -1);
+  void Quit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+  bool Focused() const { return focused_; }
+
+  World& GetWorld() { return *world_; }
+  Platform& GetPlatform() { return *platform_; }
+  Clock& GetClock() { return clock_; }
+  InputState& GetInput() { return input_; }
+  bool MultiTouch() const { return multiTouch_; }
+  void MultiTouch(bool on) { multiTouch_ = on; }
+  ResourceCache& Cache() { return *cache_; }
+  SceneTable& Scenes() { return *scenes_; }
+
+  template <class T>
+  T* GetSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  void AddSystem(std::unique_ptr<EngineSystem> system);
+
+  // Carries out a pending scene load now (step 1 of the frame).
+  void ProcessSceneLoad();
+
+private:
+  void Advance();
+  void DeliverNotifications(const AppNotifications& notes);
+
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<ResourceCache> cache_;
+  std::unique_ptr<SceneTable> scenes_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  Clock clock_;
+  InputState input_;
+  std::string firstScene_;
+  bool runStartupHooks_ = true;
+  bool started_ = false;
+  bool quitRequested_ = false;
+  bool quitDelivered_ = false;
+  bool focused_ = true;
+  bool multiTouch_ = true;
+  double lastNow_ = -1;
+  double startNow_ = 0;
+  float fixedAccumulator_ = 0;
+  App* previous_ = nullptr;
+};
+
+}  // namespace Vanto

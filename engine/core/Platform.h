@@ -1,0 +1,100 @@
+// What the engine needs from the machine it runs on: events and input, a clock, the content
+// files and the device facts. The null platform serves headless runs and tests; the SDL
+// platform serves the window. Rendering and audio devices are reached through the systems
+// that the platform creates.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Math.h"
+
+namespace Vanto {
+
+class App;
+
+struct DeviceInfo {
+  std::string language = "en";             // preferred locale, e.g. "en", "zh-Hans", "ja"
+  std::string packageIdentifier;           // the app's identifier (a setting)
+  std::string persistentDataPath;          // writable directory that survives restarts
+  int screenWidth = 640;
+  int screenHeight = 1136;
+  Rect safeArea{0, 0, 640, 1136};          // pixels, origin bottom-left
+  bool touchSupported = false;
+  bool isMobile = false;
+  float dpi = 96;
+};
+
+// Application notifications that arrive with the platform's events.
+struct AppNotifications {
+  std::optional<bool> focus;   // gained (true) or lost (false)
+  std::optional<bool> pause;   // paused (true) or resumed (false)
+  bool quit = false;
+};
+
+class Platform {
+public:
+  virtual ~Platform() = default;
+  virtual std::string Name() const = 0;
+  virtual bool IsHeadless() const = 0;
+
+  // Called once when the app starts, after its systems exist.
+  virtual void Attach(App& /*app*/) {}
+  // Fills the frame's input and reports application notifications.
+  virtual void PollEvents(InputState& input, AppNotifications& notes) = 0;
+  // Seconds on a monotonic clock.
+  virtual double NowSeconds() = 0;
+  // The delta the frame loop uses for the next frame; headless platforms return a fixed one.
+  virtual std::optional<float> FixedFrameDelta() const { return std::nullopt; }
+  // Waits until the next frame is due (frame pacing); headless platforms return at once.
+  virtual void WaitForNextFrame() {}
+
+  // Reads a file below the content root; the path is already checked and relative.
+  virtual std::optional<std::vector<std::uint8_t>> ReadContentFile(const std::string& relativePath) = 0;
+  virtual bool ContentFileExists(const std::string& relativePath) = 0;
+  virtual std::string ContentRoot() const = 0;
+
+  virtual const DeviceInfo& Device() const = 0;
+};
+
+// Content read from a directory of the file system (desktop, headless, tests).
+class DirectoryContent {
+public:
+  explicit DirectoryContent(std::string root) : root_(std::move(root)) {}
+  std::optional<std::vector<std::uint8_t>> Read(const std::string& relativePath) const;
+  bool Exists(const std::string& relativePath) const;
+  const std::string& Root() const { return root_; }
+  // The content root to use when none is given: $VANTO_CONTENT, the installed copy beside the
+  // executable, else the source tree's.
+  static std::string DefaultRoot();
+
+private:
+  std::string root_;
+};
+
+class Application {
+public:
+  static std::string PersistentDataPath();
+  static std::string SystemLanguage();
+  static std::string Identifier();
+  static std::string PlatformName();
+  static bool IsMobilePlatform();
+  static bool IsFocused();
+  static bool IsHeadless();
+  // Ends the run after the current frame (OnApplicationQuit is sent first).
+  static void Quit();
+};
+
+class Screen {
+public:
+  static int Width();
+  static int Height();
+  static Rect SafeArea();
+  static float Dpi();
+};
+
+}  // namespace Vanto

@@ -1,0 +1,125 @@
+// Resources: content loaded synchronously by path without extension from the content root.
+// Each kind of resource has a loader with the file endings it looks for (a text "Configs/A"
+// is "Configs/A.json", ".txt" or ".bytes"; a configuration asset is "<path>.asset.json"; an
+// object template "<path>.template.json"; a scene "Scenes/<name>.scene.json"). Paths that are
+// absolute, contain "..", a backslash or a NUL are refused: nothing leaves the content root.
+// Loaded resources are cached and never unloaded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/TypeTag.h"
+
+namespace Vanto {
+
+class FieldVisitor;
+
+class Asset {
+public:
+  virtual ~Asset() = default;
+  // The file name without folders and endings, e.g. "bgm1" for "Sounds/bgm1".
+  const std::string& Name() const { return name_; }
+  // The path it was loaded by.
+  const std::string& Path() const { return path_; }
+
+private:
+  friend class Resources;
+  std::string name_;
+  std::string path_;
+};
+
+class TextAsset : public Asset {
+public:
+  explicit TextAsset(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::string Text() const { return std::string(bytes_.begin(), bytes_.end()); }
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// A configuration asset: a class with fields, stored as {"type": "<Class>", "fields": {...}}.
+class ConfigAsset : public Asset {
+public:
+  virtual void Fields(FieldVisitor& /*v*/) {}
+};
+
+// The file a loader receives.
+struct ResourceFile {
+  std::string path;  // as requested, without ending
+  std::string file;  // the file found, relative to the content root
+  std::vector<std::uint8_t> bytes;
+};
+
+class Resources {
+public:
+  using LoadFn = std::function<std::shared_ptr<Asset>(const ResourceFile&)>;
+
+  // Throws ArgumentError with the reason when a path may not be used.
+  static void CheckPath(std::string_view path);
+
+  // The resource, or null when no file of that kind exists. Content that is broken throws
+  // FormatError naming the file.
+  template <class T>
+  static std::shared_ptr<T> Load(std::string_view path) {
+    static_assert(std::is_base_of_v<Asset, T>);
+    std::shared_ptr<Asset> a;
+    if constexpr (std::is_base_of_v<ConfigAsset, T> && !std::is_same_v<ConfigAsset, T>) {
+      a = LoadConfigAsset(path);
+      if (a && !std::dynamic_pointer_cast<T>(a)) ThrowWrongType(path, typeid(T).name());
+    } else {
+      a = LoadTagged(TagOf<T>(), path);
+    }
+    return std::static_pointer_cast<T>(a);
+  }
+  static std::shared_ptr<TextAsset> LoadText(std::string_view path) { return Load<TextAsset>(path); }
+  // Whether a resource of kind T exists at path (the path is checked too).
+  template <class T>
+  static bool Exists(std::string_view path) {
+    if constexpr (std::is_base_of_v<ConfigAsset, T>) return ExistsTagged(TagOf<ConfigAsset>(), path);
+    else return ExistsTagged(TagOf<T>(), path);
+  }
+  // Reads a file by its exact name below the content root (no ending added, no cache).
+  static std::vector<std::uint8_t> ReadFileBytes(std::string_view file);
+
+  // Registers how resources of kind T are read, with the endings tried in order.
+  template <class T>
+  static void RegisterLoader(std::vector<std::string> endings, LoadFn fn) {
+    RegisterTagged(TagOf<T>(), typeid(T).name(), std::move(endings), std::move(fn));
+  }
+
+  // Configuration asset classes by name, for "type" in asset files.
+  template <class T>
+  static void RegisterConfigAsset(std::string className) {
+    RegisterConfigClass(std::move(className), [] { return std::shared_ptr<ConfigAsset>(std::make_shared<T>()); });
+  }
+
+private:
+  static std::shared_ptr<Asset> LoadTagged(const void* tag, std::string_view path);
+  static bool ExistsTagged(const void* tag, std::string_view path);
+  static std::shared_ptr<Asset> LoadConfigAsset(std::string_view path);
+  [[noreturn]] static void ThrowWrongType(std::string_view path, const char* type);
+  static void RegisterTagged(const void* tag, const char* typeName, std::vector<std::string> endings, LoadFn fn);
+  static void RegisterConfigClass(std::string className, std::function<std::shared_ptr<ConfigAsset>()> make);
+};
+
+// Registers a loader at static initialisation.
+template <class T>
+struct RegisterResourceLoader {
+  RegisterResourceLoader(std::vector<std::string> endings, Resources::LoadFn fn) {
+    Resources::RegisterLoader<T>(std::move(endings), std::move(fn));
+  }
+};
+
+template <class T>
+struct RegisterConfigAssetClass {
+  explicit RegisterConfigAssetClass(std::string name) { Resources::RegisterConfigAsset<T>(std::move(name)); }
+};
+
+}  // namespace Vanto

@@ -28,7 +28,8 @@ Vanto::Json ParseTabText(const Vanto::TextAsset& text, const std::string& source
   const auto& bytes = text.Bytes();
   Vanto::Json doc;
   try {
-    doc = Vanto::Json::parse(bytes.begin(), bytes.end());
+    const char* begin = reinterpret_cast<const char*>(bytes.data());
+    doc = Vanto::Json::parse(begin, begin + bytes.size());
   } catch (const Vanto::Json::exception& e) {
     throw Vanto::ParseError(source + ": not valid JSON: " + e.what());
   }

@@ -36,7 +36,7 @@ inline std::uint32_t MX(std::uint32_t sum, std::uint32_t y, std::uint32_t z, std
 
 Key FixKey(const std::uint8_t* key, std::size_t size) {
   std::uint8_t fixed[16] = {};
-  std::memcpy(fixed, key, size < 16 ? size : 16);
+  if (size > 0) std::memcpy(fixed, key, size < 16 ? size : 16);  // an empty key may be null
   Key k;
   for (std::size_t i = 0; i < 4; ++i) k[i] = LoadWord(fixed, i);
   return k;

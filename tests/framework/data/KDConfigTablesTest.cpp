@@ -257,6 +257,7 @@ TEST_F(ConfigTables, BrokenTextFailsNamingResourceAndPlace) {
       {"an object, not an array", R"({"ID":1})", {"array"}},
       {"an array of numbers", R"([{"ID":1},7])", {"record [1]", "object"}},
       {"not JSON", R"([{"ID":1},)", {"JSON"}},
+      {"an empty file", "", {"JSON"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -128,6 +128,14 @@ TEST(KDEncrypt, MatchesTheReferenceAlgorithm) {
   }
 }
 
+// Frozen outputs (checked against the reference above when recorded): saves written by an
+// earlier build must stay readable, so the bytes may never change.
+TEST(KDEncrypt, CiphertextOfKnownTextsIsStable) {
+  EXPECT_EQ(KDEncrypt::EncryptToBase64String("kordo", "com.kordo.game"), "ZpcanQzRIC+aw80M");
+  EXPECT_EQ(KDEncrypt::EncryptToBase64String(R"({"Level1":2})", "com.kordo.game"), "syMh87NElD97IodqgpknIw==");
+  EXPECT_EQ(KDEncrypt::DecryptBase64StringToString("syMh87NElD97IodqgpknIw==", "com.kordo.game"), R"({"Level1":2})");
+}
+
 TEST(KDEncrypt, FramingAddsOneLengthWordAndPadsToWords) {
   EXPECT_EQ(KDEncrypt::Encrypt(Counting(5), Bytes("key")).size(), 12u) << "2 data words + 1 length word";
   for (std::size_t len = 1; len <= 24; ++len) {

@@ -2,6 +2,7 @@
 // of the time is the JSON parse alone (the floor no table reader can go below).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,9 @@ BENCHMARK(BM_JsonParseOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
+    // The console reporter leaves a colour reset at the start of the next line; begin a fresh one
+    // so the first figure still starts its line.
+    std::printf("\n");
     const double load = r.Ns("BM_TableLoad");
     BenchReport::Figure("table_load_10k_records_per_s", kRecords / load * 1e9, "records/s");
     BenchReport::Figure("table_load_10k_ms", load / 1e6, "ms");

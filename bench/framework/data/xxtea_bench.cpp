@@ -2,6 +2,7 @@
 // framing and the same compiler flags: RATIO = reference time / KDEncrypt time (>= 1: no slower).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "bench/framework/data/XxteaReference.h"
@@ -60,6 +61,9 @@ std::string SizeName(long n) { return n >= (1 << 20) ? "1MiB" : n >= 1024 ? std:
 
 int main(int argc, char** argv) {
   return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
+    // The console reporter leaves a colour reset at the start of the next line; begin a fresh one
+    // so the first figure still starts its line.
+    std::printf("\n");
     for (const char* op : {"Encrypt", "Decrypt"}) {
       for (long n : kSizes) {
         std::string suffix = "/";

@@ -104,7 +104,10 @@ std::string KDSaveData::Directory() const {
 
 std::string KDSaveData::PathOf(std::string_view name) const {
   CheckName(name);
-  return Directory() + "/" + std::string(name);
+  std::string dir = Directory();
+  // Without a directory the path would be "/<name>", at the root of the file system.
+  if (dir.empty()) throw Vanto::ArgumentError("KDSaveData: no data directory (no running app and none set)");
+  return dir + "/" + std::string(name);
 }
 
 bool KDSaveData::isExists(std::string_view name) const { return FileExists(PathOf(name)); }

@@ -11,6 +11,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
 #include "framework/data/KDSaveData.h"
+#include "tests/support/TestApp.h"
 
 namespace fs = std::filesystem;
 using Kordo::KDBytes;
@@ -147,6 +148,16 @@ TEST_F(SaveStore, WrongKeyFailsInsteadOfReturningText) {
   ASSERT_TRUE(store.WriteData(kName, "progress"));
   store.Init("another.key");
   EXPECT_THROW(store.ReadData(kName), Vanto::FormatError);
+}
+
+TEST_F(SaveStore, UsesTheAppsDataDirectoryUnlessOneIsSet) {
+  KDSaveData unset;
+  unset.Init("k");
+  EXPECT_THROW(unset.WriteData(kName, "x"), Vanto::ArgumentError) << "no app: no directory, never the root";
+  VantoTest::TestApp app;
+  EXPECT_EQ(unset.Directory(), app.data().Str());
+  ASSERT_TRUE(unset.WriteData(kName, "in the app's directory"));
+  EXPECT_TRUE(fs::exists(app.data().Path() / kName));
 }
 
 TEST_F(SaveStore, NamesMustBePlainFileNames) {

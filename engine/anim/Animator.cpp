@@ -115,6 +115,7 @@ Animator::StateInfo Animator::GetCurrentStateInfo(int layer) const {
   const Layer& l = layers_[layer];
   if (const AnimatorState* st = StateOf(l, layer)) {
     info.name = st->name;
+    if (st->clip) info.clip = st->clip->Name();
     info.length = st->Length();
     info.speed = st->speed;
     info.loop = st->loop;

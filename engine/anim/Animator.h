@@ -30,6 +30,7 @@ class Animator : public Component {
 public:
   struct StateInfo {
     std::string name;  // empty when the layer has no state
+    std::string clip;  // the clip's name ("Title" for "Anim/Title"); empty for an empty state
     float normalizedTime = 0;
     float length = 0;  // seconds of the clip
     float speed = 1;   // the state's speed

@@ -259,11 +259,12 @@ TEST_F(AnimatorTest, LayerMinusOneFindsTheLayerAndLaterLayersWin) {
   EXPECT_EQ(animator->LayerCount(), 2);
   EXPECT_EQ(animator->GetCurrentStateInfo(1).name, "Rest") << "a layer without a default starts in its first state";
   ASSERT_TRUE(animator->Play("Lift", -1, 0.5f));
-  animator->Play("Wave", 0, 1.0f);
+  animator->Play("FastWave", 0, 1.0f);
   animator->Update(0);
   EXPECT_FLOAT_EQ(root->GetTransform()->LocalPosition().x, 10) << "from the base layer";
   EXPECT_FLOAT_EQ(root->GetTransform()->LocalPosition().y, 150) << "the overlay wins over the base's y";
-  EXPECT_EQ(animator->GetCurrentStateInfo(0).name, "Wave");
+  EXPECT_EQ(animator->GetCurrentStateInfo(0).name, "FastWave");
+  EXPECT_EQ(animator->GetCurrentStateInfo(0).clip, "Wave");
   EXPECT_THROW(animator->GetCurrentStateInfo(2), IndexError);
 }
 

@@ -244,7 +244,7 @@ void Animator::Update(float deltaTime) {
     const AnimatorState* st = StateOf(l, i);
     if (!st) continue;
     const double step = double(deltaTime) * st->speed * speed_;
-    if (step <= 0) continue;
+    if (!(step > 0)) continue;  // also a NaN speed
     CollectEvents(i, *st, l.time, l.time + step, l.startPending, events);
     l.time += step;
     l.startPending = false;
@@ -257,8 +257,9 @@ void Animator::Update(float deltaTime) {
     if (!self) return;
     // A handler that played another state, or moved the playhead, ends the old pass.
     if (p.layer >= int(layers_.size()) || layers_[p.layer].generation != p.generation) continue;
+    // An object on its way out takes no more calls, even before the end of the frame.
     Stagebit* s = GetStagebit();
-    if (!s || !s->ActiveInHierarchy()) return;
+    if (!s || !s->ActiveInHierarchy() || IsDestroyRequested() || s->IsDestroyRequested()) return;
     s->SendMessage(p.event->function, p.event->arg);
   }
 }

@@ -311,9 +311,9 @@ TEST_F(AnimatorTest, AHandlerThatPlaysAnotherStateEndsThePassAndMayDestroyTheObj
 
   log.clear();
   a->Play("Two", 0, 0.0f);
-  p->onEnd = Delegate<void()>::Lambda([&] { Object::DestroyImmediate(s); });
+  p->onEnd = Delegate<void()>::Lambda([&] { Object::Destroy(s); });
   a->Update(1);
-  EXPECT_EQ(Log(), "end:first");
+  EXPECT_EQ(Log(), "end:first") << "a destruction requested by a handler ends the pass";
 }
 
 struct BadFile {

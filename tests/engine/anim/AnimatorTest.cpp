@@ -316,6 +316,18 @@ TEST_F(AnimatorTest, AHandlerThatPlaysAnotherStateEndsThePassAndMayDestroyTheObj
   EXPECT_EQ(Log(), "end:first") << "a destruction requested by a handler ends the pass";
 }
 
+TEST_F(AnimatorTest, ACurveWhosePathFindsNoObjectIsSkippedWithAWarning) {
+  t.content().Write("Anim/Test/Ghost.anim.json", R"({"length": 1, "curves": [
+      {"path": "Body/Ghost", "property": "position.x", "keys": [[0, 3]]},
+      {"property": "position.x", "keys": [[0, 9]]}]})");
+  t.content().Write("Anim/Test/Ghost.controller.json", R"({"states": [{"name": "Haunt", "clip": "Anim/Test/Ghost"}]})");
+  animator->Controller(Resources::Load<AnimatorController>("Anim/Test/Ghost"));
+  animator->Update(0);
+  EXPECT_FLOAT_EQ(root->GetTransform()->LocalPosition().x, 9);
+  EXPECT_TRUE(Debug::Contains("Animator on 'Rig': clip 'Ghost' of state 'Haunt' addresses 'Body/Ghost', which is not below it.",
+                              LogLevel::Warning));
+}
+
 struct BadFile {
   const char* what;
   const char* file;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Stagebit.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 #include "tests/support/TestApp.h"
@@ -99,6 +100,20 @@ TEST_F(TweenTest, DelayHoldsTheStartAndTheStartValueIsReadWhenMovingBegins) {
   EXPECT_FALSE(h.IsActive());
 }
 
+TEST_F(TweenTest, TweensRunOnScaledGameTime) {
+  auto* s = Stagebit::Create("s");
+  Tween::LocalMoveXTo(s->GetTransform(), 8, 1).SetEase(Ease::Linear).OnComplete(Counter());
+  Time::TimeScale(0);
+  t.Step(4);
+  EXPECT_FLOAT_EQ(s->GetTransform()->LocalPosition().x, 0) << "paused game time holds tweens";
+  Time::TimeScale(0.5f);
+  t.Step(4);
+  EXPECT_FLOAT_EQ(s->GetTransform()->LocalPosition().x, 2);
+  Time::TimeScale(1);
+  t.Step(6);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(TweenTest, WorldPositionAndLocalPositionTweensUnderAMovedParent) {
   auto* parent = Stagebit::Create("parent");
   parent->GetTransform()->Position({100, 0, 0});
@@ -115,15 +130,15 @@ TEST_F(TweenTest, ATweenWhoseTargetIsDestroyedNeverCallsBack) {
   auto* parent = Stagebit::Create("panel");
   auto* box = Stagebit::Create("box", parent->GetTransform());
   auto* other = Stagebit::Create("other");
-  auto own = Tween::ScaleTo(box->GetTransform(), 2.0f, 0.25f).OnComplete(Counter());
-  auto child = Tween::ScaleTo(other->GetTransform(), 2.0f, 0.25f).OnComplete(Counter());
+  auto inPanel = Tween::ScaleTo(box->GetTransform(), 2.0f, 0.25f).OnComplete(Counter());
+  auto alone = Tween::ScaleTo(other->GetTransform(), 2.0f, 0.25f).OnComplete(Counter());
   t.Step();
   Object::Destroy(parent);  // requested this frame: the box goes with it
   Object::Destroy(other);
   t.Step(4);
   EXPECT_EQ(calls, 0);
-  EXPECT_FALSE(own.IsActive());
-  EXPECT_FALSE(child.IsActive());
+  EXPECT_FALSE(inPanel.IsActive());
+  EXPECT_FALSE(alone.IsActive());
   EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 

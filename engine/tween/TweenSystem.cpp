@@ -209,26 +209,33 @@ int TweenSystem::KillTweensOf(const Transform* target, bool complete) {
   return n;
 }
 
-// The Tween front end.
+// The Tween front end. Handles outlive apps in tests and tools; without a running app they
+// read as ended and their setters do nothing.
+
+namespace {
+TweenSystem* RunningSystem() {
+  App* app = App::Current();
+  return app ? app->GetSystem<TweenSystem>() : nullptr;
+}
+}  // namespace
 
 TweenHandle TweenHandle::SetEase(Ease ease) const {
-  if (auto* s = App::Current() ? App::Current()->GetSystem<TweenSystem>() : nullptr) s->SetEase(*this, ease);
+  if (auto* s = RunningSystem()) s->SetEase(*this, ease);
   return *this;
 }
 TweenHandle TweenHandle::SetDelay(float seconds) const {
-  if (auto* s = App::Current() ? App::Current()->GetSystem<TweenSystem>() : nullptr) s->SetDelay(*this, seconds);
+  if (auto* s = RunningSystem()) s->SetDelay(*this, seconds);
   return *this;
 }
 TweenHandle TweenHandle::OnComplete(Delegate<void()> callback) const {
-  if (auto* s = App::Current() ? App::Current()->GetSystem<TweenSystem>() : nullptr)
-    s->SetOnComplete(*this, std::move(callback));
+  if (auto* s = RunningSystem()) s->SetOnComplete(*this, std::move(callback));
   return *this;
 }
 void TweenHandle::Kill(bool complete) const {
-  if (auto* s = App::Current() ? App::Current()->GetSystem<TweenSystem>() : nullptr) s->Kill(*this, complete);
+  if (auto* s = RunningSystem()) s->Kill(*this, complete);
 }
 bool TweenHandle::IsActive() const {
-  auto* s = App::Current() ? App::Current()->GetSystem<TweenSystem>() : nullptr;
+  auto* s = RunningSystem();
   return s && s->IsActive(*this);
 }
 
@@ -248,7 +255,7 @@ int Tween::KillTweensOf(const Transform* target, bool complete) {
   return TweenSystem::Current().KillTweensOf(target, complete);
 }
 int Tween::ActiveCount() {
-  auto* s = App::Current() ? App::Current()->GetSystem<TweenSystem>() : nullptr;
+  auto* s = RunningSystem();
   return s ? s->ActiveCount() : 0;
 }
 

@@ -217,7 +217,7 @@ void Animator::CollectEvents(int layerIndex, const AnimatorState& st, double fro
   if (!st.loop || length <= 0) {
     if (from > length) return;
     for (const AnimEvent& e : events)
-      if (passed(e.time)) out.push_back({e.time, layerIndex, gen, &e});
+      if (passed(e.time)) out.push_back({layerIndex, gen, &e});
     return;
   }
   if (to - from > length * kMaxLoopsPerUpdate) {
@@ -229,7 +229,7 @@ void Animator::CollectEvents(int layerIndex, const AnimatorState& st, double fro
   for (double k = std::floor(from / length), last = std::floor(to / length); k <= last; ++k)
     for (const AnimEvent& e : events) {
       double at = k * length + e.time;
-      if (passed(at)) out.push_back({at, layerIndex, gen, &e});
+      if (passed(at)) out.push_back({layerIndex, gen, &e});
     }
 }
 

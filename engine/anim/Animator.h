@@ -83,7 +83,6 @@ private:
     bool bound = false;
   };
   struct PendingEvent {
-    double time;
     int layer;
     std::uint64_t generation;
     const AnimEvent* event;

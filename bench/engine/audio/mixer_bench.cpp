@@ -4,7 +4,6 @@
 // ends and the final clamp.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -72,9 +71,6 @@ BENCHMARK(BM_PlainSum16Stereo)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
-    // The table's colour reset is left at the start of the next line; end that line first so
-    // the report lines start theirs.
-    std::printf("\n");
     const double mix = r.Ns("BM_Mix16Stereo/repeats:5");
     const double plain = r.Ns("BM_PlainSum16Stereo/repeats:5");
     BenchReport::Ratio("audio_mix16_vs_plain_sum", mix / plain, "<=", 2);

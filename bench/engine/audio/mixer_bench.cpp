@@ -4,6 +4,7 @@
 // ends and the final clamp.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -71,6 +72,9 @@ BENCHMARK(BM_PlainSum16Stereo)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
+    // The report's table is coloured whatever --benchmark_color says and leaves its colour
+    // reset at the start of the next line; end that line so the report lines start theirs.
+    std::printf("\n");
     const double mix = r.Ns("BM_Mix16Stereo/repeats:5");
     const double plain = r.Ns("BM_PlainSum16Stereo/repeats:5");
     BenchReport::Ratio("audio_mix16_vs_plain_sum", mix / plain, "<=", 2);

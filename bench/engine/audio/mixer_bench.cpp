@@ -23,8 +23,9 @@ std::vector<std::shared_ptr<Vanto::AudioClip>> MakeClips(int channels, int rate)
   std::uniform_real_distribution<float> dist(-0.05f, 0.05f);
   std::vector<std::shared_ptr<Vanto::AudioClip>> clips;
   for (std::size_t v = 0; v < kVoices; ++v) {
-    // Lengths differ so that the voices reach their loop ends at different times.
-    std::vector<float> s(std::size_t(channels) * (std::size_t(rate) + 997 * v));
+    // Short loops of different lengths: the voices reach their loop ends at different times,
+    // and all 16 clips fit in a core's cache, so both sides measure work, not memory stalls.
+    std::vector<float> s(std::size_t(channels) * (std::size_t(rate) / 16 + 97 * v));
     for (float& x : s) x = dist(rng);
     clips.push_back(std::make_shared<Vanto::AudioClip>(std::move(s), channels, rate));
   }
@@ -64,22 +65,28 @@ void BM_PlainSum16Stereo(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Mix16Stereo)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Mix16MonoResampled)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainSum16Stereo)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Mix16Stereo)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Mix16MonoResampled)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainSum16Stereo)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
+  // The repetitions of the three cases run interleaved, so a change of machine load during the
+  // run falls on both sides of the ratio alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int n = int(args.size());
+  return BenchReport::Main(n, args.data(), [](const BenchReport::Results& r) {
     // The report's table is coloured whatever --benchmark_color says and leaves its colour
     // reset at the start of the next line; end that line so the report lines start theirs.
     std::printf("\n");
-    const double mix = r.Ns("BM_Mix16Stereo/repeats:5");
-    const double plain = r.Ns("BM_PlainSum16Stereo/repeats:5");
+    const double mix = r.Ns("BM_Mix16Stereo/repeats:9");
+    const double plain = r.Ns("BM_PlainSum16Stereo/repeats:9");
     BenchReport::Ratio("audio_mix16_vs_plain_sum", mix / plain, "<=", 2);
     BenchReport::Figure("audio_mix16_ns_per_1024_frames", mix, "ns");
-    BenchReport::Figure("audio_mix16_resampled_ns_per_1024_frames", r.Ns("BM_Mix16MonoResampled/repeats:5"), "ns");
+    BenchReport::Figure("audio_mix16_resampled_ns_per_1024_frames", r.Ns("BM_Mix16MonoResampled/repeats:9"), "ns");
     BenchReport::Figure("audio_plain_sum16_ns_per_1024_frames", plain, "ns");
     // Share of one core that mixing 16 voices takes in real time at 44.1 kHz.
     BenchReport::Figure("audio_mix16_core_share", mix / (1e9 * double(kBlock) / 44100.0) * 100, "%");

@@ -11,15 +11,19 @@ const RegisterComponent<AudioSource> reg("AudioSource");
 }  // namespace
 
 void AudioSource::Fields(FieldVisitor& v) {
-  // The clip is kept by path in content; a clip made in code has no path and is not written.
-  AssetRef<AudioClip> ref;
-  if (!v.Reading() && clip_ && !clip_->Path().empty()) ref = AssetRef<AudioClip>(clip_->Path());
+  // The clip is kept by its path; a clip made in code has none and is left as it is.
+  const std::string before = clip_ ? clip_->Path() : std::string();
+  AssetRef<AudioClip> ref = before.empty() ? AssetRef<AudioClip>() : AssetRef<AudioClip>(before);
+  bool loop = loop_;
+  float volume = volume_;
   v("m_Clip", ref);
-  if (v.Reading()) clip_ = ref.Shared();
-  v("m_Loop", loop_);
-  v("m_Volume", volume_);
+  v("m_Loop", loop);
+  v("m_Volume", volume);
   v("m_PlayOnAwake", playOnAwake_);
-  if (v.Reading()) volume_ = AudioMixer::ClampVolume(volume_);
+  if (!v.Reading()) return;
+  if (ref.Path() != before) Clip(ref.Shared());
+  Loop(loop);
+  Volume(volume);
 }
 
 void AudioSource::Clip(std::shared_ptr<AudioClip> clip) {

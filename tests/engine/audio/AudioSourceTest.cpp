@@ -122,6 +122,17 @@ TEST_F(AudioSourceTest, ReadFromContentByNameAndPlaysOnAwake) {
   ASSERT_NE(copy->Clip(), nullptr);
   EXPECT_EQ(copy->Clip()->Path(), "Sounds/hum");
   EXPECT_TRUE(copy->IsPlaying());
+
+  // Fields that content leaves out keep their values, a clip made in code included.
+  auto made = std::make_shared<AudioClip>(std::vector<float>(10, 0.1f), 1, 44100);
+  copy->Clip(made);
+  Vanto::Json j = {{"m_Volume", 0.5}};
+  Vanto::ContentContext ctx;
+  Vanto::FieldVisitor reader(j, ctx);
+  copy->Fields(reader);
+  EXPECT_EQ(copy->Clip(), made);
+  EXPECT_TRUE(copy->Loop());
+  EXPECT_EQ(copy->Volume(), 0.5f);
 }
 
 TEST_F(AudioSourceTest, WavFormatsDecodeToFloatAtTheirOwnRate) {

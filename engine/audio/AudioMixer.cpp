@@ -70,6 +70,43 @@ std::uint64_t MixGeneral(const float* d, int channels, std::uint64_t frames, boo
   return pos;
 }
 
+// Up to four voices of the same channel count summed in one pass over the output.
+struct Batch {
+  static constexpr int kSize = 4;
+  const float* src[kSize];
+  float gain[kSize];
+  int count = 0;
+
+  template <int C, int N>
+  void Sum(float* out, std::size_t n) const {
+    for (std::size_t k = 0; k < n * C; ++k) {
+      float s = 0;
+      for (int i = 0; i < N; ++i) s += src[i][k] * gain[i];
+      if constexpr (C == 2) {
+        out[k] += s;
+      } else {
+        out[2 * k] += s;
+        out[2 * k + 1] += s;
+      }
+    }
+  }
+  template <int C>
+  void SumAll(float* out, std::size_t n) const {
+    switch (count) {
+      case 1: Sum<C, 1>(out, n); break;
+      case 2: Sum<C, 2>(out, n); break;
+      case 3: Sum<C, 3>(out, n); break;
+      case 4: Sum<C, 4>(out, n); break;
+      default: break;
+    }
+  }
+  void Flush(float* out, std::size_t n, int channels) {
+    if (channels == 2) SumAll<2>(out, n);
+    else SumAll<1>(out, n);
+    count = 0;
+  }
+};
+
 }  // namespace
 
 AudioMixer::AudioMixer(int sampleRate) : sampleRate_(kDefaultRate) { SampleRate(sampleRate); }
@@ -103,10 +140,10 @@ const AudioMixer::Voice* AudioMixer::Find(AudioVoice voice) const {
 AudioVoice AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
   std::lock_guard lock(mutex_);
   std::size_t slot = 0;
-  while (slot < voices_.size() && voices_[slot].playing) ++slot;
+  while (slot < voices_.size() && (voices_[slot].playing || voices_[slot].releasing)) ++slot;
   if (slot == voices_.size()) {
     voices_.emplace_back();
-    playing_.reserve(voices_.size());
+    active_.reserve(voices_.size());
   }
   Voice& v = voices_[slot];
   ++v.generation;
@@ -117,24 +154,40 @@ AudioVoice AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume,
   v.rampLeft = 0;
   v.loop = loop;
   v.sounded = false;
+  v.releasing = false;
   v.playing = v.clip && v.clip->Frames() > 0;
-  if (v.playing) playing_.push_back(std::uint32_t(slot));
+  if (v.playing) active_.push_back(std::uint32_t(slot));
   return {std::uint32_t(slot + 1), v.generation};
+}
+
+void AudioMixer::Release(Voice& v) {
+  v.playing = false;
+  if (!v.sounded) return;  // never heard: nothing to fade
+  v.releasing = true;
+  v.volume = 0;
+  v.rampLeft = kRampFrames;
+  v.rampStep = -v.gain / float(kRampFrames);
+}
+
+void AudioMixer::DropInactive() {
+  active_.erase(std::remove_if(active_.begin(), active_.end(),
+                               [&](std::uint32_t s) { return !voices_[s].playing && !voices_[s].releasing; }),
+                active_.end());
 }
 
 void AudioMixer::Stop(AudioVoice voice) {
   std::lock_guard lock(mutex_);
   Voice* v = Find(voice);
   if (!v || !v->playing) return;
-  v->playing = false;
-  std::uint32_t slot = voice.index - 1;
-  playing_.erase(std::find(playing_.begin(), playing_.end(), slot));
+  Release(*v);
+  if (!v->releasing) DropInactive();  // its slot may be reused at once
 }
 
 void AudioMixer::StopAll() {
   std::lock_guard lock(mutex_);
-  for (std::uint32_t slot : playing_) voices_[slot].playing = false;
-  playing_.clear();
+  for (std::uint32_t slot : active_)
+    if (voices_[slot].playing) Release(voices_[slot]);
+  DropInactive();
 }
 
 bool AudioMixer::IsPlaying(AudioVoice voice) const {
@@ -146,7 +199,7 @@ bool AudioMixer::IsPlaying(AudioVoice voice) const {
 void AudioMixer::Volume(AudioVoice voice, float volume) {
   std::lock_guard lock(mutex_);
   Voice* v = Find(voice);
-  if (!v) return;
+  if (!v || v->releasing) return;
   volume = ClampVolume(volume);
   v->volume = volume;
   if (!v->playing || !v->sounded) {
@@ -172,7 +225,7 @@ double AudioMixer::Time(AudioVoice voice) const {
 
 std::size_t AudioMixer::PlayingCount() const {
   std::lock_guard lock(mutex_);
-  return playing_.size();
+  return std::size_t(std::count_if(active_.begin(), active_.end(), [&](std::uint32_t s) { return voices_[s].playing; }));
 }
 
 std::uint64_t AudioMixer::MixedFrames() const {
@@ -187,6 +240,7 @@ void AudioMixer::MixVoice(Voice& v, float* out, std::size_t n, std::uint64_t ste
   const std::uint64_t frames = clip.Frames();
   const std::uint64_t endPos = frames << 32;
   v.sounded = true;
+  if (v.releasing) n = std::min(n, v.rampLeft);  // a fading voice ends with its ramp
   while (n > 0) {
     // Frames until the clip runs out; the last one that starts before the end is included.
     std::uint64_t untilEnd = (endPos - v.pos + step - 1) / step;
@@ -223,26 +277,46 @@ void AudioMixer::MixVoice(Voice& v, float* out, std::size_t n, std::uint64_t ste
     n -= k;
     if (v.pos >= endPos) {
       if (!v.loop) {
-        v.playing = false;
+        v.playing = v.releasing = false;
         return;
       }
       v.pos %= endPos;
     }
   }
+  if (v.releasing && v.rampLeft == 0) v.releasing = false;
 }
 
 void AudioMixer::Mix(float* out, std::size_t frames) {
   std::fill(out, out + 2 * frames, 0.0f);
   std::lock_guard lock(mutex_);
   mixedFrames_ += frames;
-  if (playing_.empty()) return;
-  for (std::uint32_t slot : playing_) {
+  if (active_.empty()) return;
+  // Voices that simply play on through the whole block at the output rate are summed four at a
+  // time, so the output is read and written once per four voices; the others go one by one.
+  Batch stereo{}, mono{};
+  for (std::uint32_t slot : active_) {
     Voice& v = voices_[slot];
-    std::uint64_t step = (std::uint64_t(v.clip->SampleRate()) << 32) / std::uint64_t(sampleRate_);
-    MixVoice(v, out, frames, std::max<std::uint64_t>(step, 1));
+    const AudioClip& clip = *v.clip;
+    std::uint64_t step = std::max<std::uint64_t>((std::uint64_t(clip.SampleRate()) << 32) / std::uint64_t(sampleRate_), 1);
+    const std::uint64_t at = v.pos >> 32;
+    if (step == kOne && std::uint32_t(v.pos) == 0 && v.rampLeft == 0 && !v.releasing && at + frames <= clip.Frames()) {
+      Batch& b = clip.Channels() == 2 ? stereo : mono;
+      b.src[b.count] = clip.Data() + at * std::uint64_t(clip.Channels());
+      b.gain[b.count] = v.gain;
+      if (++b.count == Batch::kSize) b.Flush(out, frames, clip.Channels());
+      v.sounded = true;
+      v.pos += std::uint64_t(frames) << 32;
+      if (at + frames == clip.Frames()) {
+        if (v.loop) v.pos = 0;
+        else v.playing = false;
+      }
+    } else {
+      MixVoice(v, out, frames, step);
+    }
   }
-  playing_.erase(std::remove_if(playing_.begin(), playing_.end(), [&](std::uint32_t s) { return !voices_[s].playing; }),
-                 playing_.end());
+  stereo.Flush(out, frames, 2);
+  mono.Flush(out, frames, 1);
+  DropInactive();
   for (std::size_t k = 0; k < 2 * frames; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
 }
 

@@ -2,7 +2,8 @@
 // interleaved stereo float frames at the output rate, resampling each clip on the way (linear
 // interpolation in 32.32 fixed point, so a clip lasts as long at any output rate), and clamps
 // the sum to [-1, 1]. A one-shot voice stops being "playing" in the very Mix call that
-// consumes its clip's last frame, never earlier or later.
+// consumes its clip's last frame, never earlier or later. A voice stopped while it sounds is
+// no longer playing at once but fades out over a short ramp, so stopping does not click.
 //
 // Thread safety: one lock guards all state, so the audio device's thread may call Mix while
 // the main thread starts, stops and queries voices. Mix never allocates or frees memory (a
@@ -32,8 +33,8 @@ class AudioMixer {
 public:
   static constexpr int kChannels = 2;
   static constexpr int kDefaultRate = 44100;
-  // Frames over which a volume change of a voice that is already sounding is spread, so that
-  // changes do not click (about 6 ms at 44.1 kHz).
+  // Frames over which a volume change or a stop of a voice that is already sounding is spread,
+  // so that neither clicks (about 6 ms at 44.1 kHz).
   static constexpr std::size_t kRampFrames = 256;
 
   explicit AudioMixer(int sampleRate = kDefaultRate);
@@ -75,16 +76,19 @@ private:
     std::uint32_t generation = 1;
     bool loop = false;
     bool playing = false;
+    bool releasing = false;  // stopped, fading out; its slot is not free yet
     bool sounded = false;  // has been mixed at least once
   };
 
   Voice* Find(AudioVoice voice);
   const Voice* Find(AudioVoice voice) const;
   void MixVoice(Voice& v, float* out, std::size_t frames, std::uint64_t step);
+  void Release(Voice& v);
+  void DropInactive();
 
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;
-  std::vector<std::uint32_t> playing_;  // indices into voices_, in start order
+  std::vector<std::uint32_t> active_;  // voices playing or releasing, in start order
   std::uint64_t mixedFrames_ = 0;
   int sampleRate_;
 };

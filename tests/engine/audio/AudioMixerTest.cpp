@@ -112,6 +112,30 @@ TEST(AudioMixer, LoopWrapsSeamlesslyUntilStopped) {
   EXPECT_EQ(out[2], 0.0f) << "a stopped voice is silent";
 }
 
+TEST(AudioMixer, StopIsImmediateForTheCallerAndFadesOutForTheEar) {
+  AudioMixer m;
+  auto v = m.Play(Constant(4096, {0.5f}), 1.0f, true);
+  Mix(m, 8);
+  m.Stop(v);
+  EXPECT_FALSE(m.IsPlaying(v));
+  EXPECT_EQ(m.PlayingCount(), 0u);
+  // A new voice started during the fade gets a slot of its own and sounds alongside it.
+  auto w = m.Play(Constant(4096, {0.25f}), 1.0f, true);
+  EXPECT_NE(w.index, v.index);
+  auto out = Mix(m, 2 * AudioMixer::kRampFrames);
+  float prev = 0.75f;
+  for (std::size_t k = 0; k < AudioMixer::kRampFrames; ++k) {
+    ASSERT_LE(out[2 * k], prev) << "frame " << k;
+    ASSERT_GE(prev - out[2 * k], 0.0f);
+    ASSERT_LE(prev - out[2 * k], 0.5f / AudioMixer::kRampFrames + 1e-6) << "no step at frame " << k;
+    prev = out[2 * k];
+  }
+  for (std::size_t k = AudioMixer::kRampFrames; k < 2 * AudioMixer::kRampFrames; ++k)
+    ASSERT_FLOAT_EQ(out[2 * k], 0.25f) << "only the new voice at frame " << k;
+  m.Volume(v, 1.0f);  // a stopped voice stays stopped
+  EXPECT_FLOAT_EQ(Mix(m, 1)[0], 0.25f);
+}
+
 TEST(AudioMixer, SumIsClampedToFullScale) {
   AudioMixer m;
   m.Play(Constant(8, {0.8f, -0.8f}));

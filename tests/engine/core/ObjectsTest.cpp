@@ -145,3 +145,23 @@ TEST(Objects, AnExceptionInOneUpdateIsLoggedAndTheNextComponentStillUpdates) {
   EXPECT_EQ(after->updates, 2);
   EXPECT_TRUE(Debug::Contains("Update on 'Bad': bad things", LogLevel::Error));
 }
+
+TEST(Objects, PauseAndQuitNotificationsReachActiveComponents) {
+  VantoTest::TestApp t;
+  struct AppWatcher : Component {
+    std::vector<std::string> seen;
+    void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+    void OnApplicationQuit() override { seen.push_back("quit"); }
+  };
+  auto* w = Stagebit::Create("W")->AddComponent<AppWatcher>();
+  auto* off = Stagebit::Create("Off")->AddComponent<AppWatcher>();
+  off->GetStagebit()->SetActive(false);
+  t.platform().PushPause(true);
+  t.Step();
+  t.platform().PushPause(false);
+  t.platform().PushQuit();
+  EXPECT_EQ(t.app().RunUntilQuit(100), 1);
+  EXPECT_EQ(t.app().RunUntilQuit(100), 0) << "a quit run does not go on";
+  EXPECT_EQ(w->seen, (std::vector<std::string>{"pause", "resume", "quit"}));
+  EXPECT_TRUE(off->seen.empty());
+}

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentCheck.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Stagebit.h"
@@ -186,6 +187,14 @@ TEST_F(AudioSourceTest, UndecodableSoundIsALoggedErrorAndASilentClip) {
     EXPECT_FALSE(s->IsPlaying());
   }
   EXPECT_TRUE(Vanto::Debug::Contains("OGG is not decoded", Vanto::LogLevel::Error));
+}
+
+TEST_F(AudioSourceTest, ContentCheckReportsOnlyTheBrokenSound) {
+  app.content().Write("Sounds/broken.wav", "RIFF?WAVE");
+  auto problems = Vanto::CheckContent();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].file, "Sounds/broken.wav");
+  EXPECT_NE(problems[0].message.find("cannot decode sound"), std::string::npos) << problems[0].message;
 }
 
 TEST(GameSounds, EveryGameSoundDecodesAndFadesInAndOut) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 #include "engine/core/Debug.h"
 
@@ -81,21 +82,63 @@ std::string FindFontFile(const char* family) {
 
 }  // namespace
 
-const std::vector<std::string>& SdlText::SystemFontFiles() {
-  static std::once_flag once;
+std::mutex& FontListMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::vector<std::string>& FontList() {
   static std::vector<std::string> files;
-  std::call_once(once, [] {
+  static bool ready = false;
+  if (!ready) {
+    ready = true;
     if (!FcInit()) {
       Debug::LogError("fontconfig could not be initialised; texts will not be drawn.");
-      return;
+      return files;
     }
-    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback"}) {
+    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback", "NanumGothic"}) {
       std::string f = FindFontFile(family);
       if (!f.empty() && std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
     }
     if (files.empty()) Debug::LogError("No system font was found; texts will not be drawn.");
-  });
+  }
   return files;
+}
+
+std::vector<std::string> SdlText::SystemFontFiles() {
+  std::lock_guard lock(FontListMutex());
+  return FontList();
+}
+
+int SdlText::FallbackFor(char32_t cp) {
+  std::lock_guard lock(FontListMutex());
+  static std::set<char32_t> missing;
+  std::vector<std::string>& files = FontList();
+  if (files.empty() || missing.count(cp)) return -1;
+  int found = -1;
+  FcPattern* pat = FcPatternCreate();
+  FcCharSet* cs = FcCharSetCreate();
+  FcCharSetAddChar(cs, FcChar32(cp));
+  FcPatternAddCharSet(pat, FC_CHARSET, cs);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+    FcCharSet* has = nullptr;
+    FcChar8* path = nullptr;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, FcChar32(cp)) &&
+        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+      std::string file = reinterpret_cast<char*>(path);
+      auto it = std::find(files.begin(), files.end(), file);
+      if (it == files.end()) it = files.insert(files.end(), file);
+      found = int(it - files.begin());
+    }
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(cs);
+  FcPatternDestroy(pat);
+  if (found < 0) missing.insert(cp);
+  return found;
 }
 
 SdlText::SdlText(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -113,7 +156,7 @@ SdlText::~SdlText() {
 TTF_Font* SdlText::OpenSystem(std::size_t index, int size) {
   auto key = std::make_pair(index, size);
   if (auto it = systemFonts_.find(key); it != systemFonts_.end()) return it->second;
-  const auto& files = SystemFontFiles();
+  auto files = SystemFontFiles();
   TTF_Font* f = index < files.size() ? TTF_OpenFont(files[index].c_str(), size) : nullptr;
   if (!f && index < files.size()) Debug::LogError("Font \"" + files[index] + "\" could not be opened: " + TTF_GetError());
   systemFonts_[key] = f;
@@ -136,7 +179,8 @@ std::vector<TTF_Font*> SdlText::Chain(const TextStyle& style) {
     }
     if (it->second) chain.push_back(it->second);
   }
-  for (std::size_t i = 0; i < SystemFontFiles().size(); ++i)
+  const std::size_t systemCount = SystemFontFiles().size();
+  for (std::size_t i = 0; i < systemCount; ++i)
     if (TTF_Font* f = OpenSystem(i, size)) chain.push_back(f);
   return chain;
 }
@@ -165,12 +209,23 @@ bool SdlText::DoLayout(const std::string& text, const TextStyle& style, int maxW
       continue;
     }
     if (cp == '\t') cp = ' ';
-    int face = 0;
+    int face = -1;
     for (std::size_t i = 0; i < out.faces.size(); ++i)
       if (TTF_GlyphIsProvided32(out.faces[i], cp)) {
         face = int(i);
         break;
       }
+    if (face < 0 && cp > ' ') {
+      // None of the fonts so far has it: ask fontconfig for an installed one that does.
+      int file = FallbackFor(cp);
+      TTF_Font* f = file >= 0 ? OpenSystem(std::size_t(file), std::clamp(style.size, 1, 512)) : nullptr;
+      if (f && std::find(out.faces.begin(), out.faces.end(), f) == out.faces.end() && TTF_GlyphIsProvided32(f, cp)) {
+        out.faces.push_back(f);
+        used.push_back(false);
+        face = int(out.faces.size()) - 1;
+      }
+    }
+    if (face < 0) face = 0;
     int advance = 0;
     TTF_GlyphMetrics32(out.faces[std::size_t(face)], cp, nullptr, nullptr, nullptr, nullptr, &advance);
     if (style.wrap && maxWidth > 0 && width + advance > maxWidth && !line->empty() && cp != ' ') {

@@ -1,6 +1,6 @@
 // Text for the SDL renderer: fonts found through fontconfig (DejaVu Sans for Latin, Droid
-// Sans Fallback for CJK, a content font first when a text names one), a fallback per
-// character, line breaking at spaces and between CJK characters, and a cache of rendered
+// Sans Fallback for CJK, Nanum Gothic for Hangul, a content font first when a text names one), a fallback per
+// character (asking fontconfig for any installed font as a last resort), line breaking at spaces and between CJK characters, and a cache of rendered
 // blocks so that a text that does not change is rendered once.
 #pragma once
 
@@ -41,7 +41,9 @@ public:
   std::uint64_t BlocksRendered() const { return rendered_; }
 
   // The system font files in fallback order (found once per process).
-  static const std::vector<std::string>& SystemFontFiles();
+  static std::vector<std::string> SystemFontFiles();
+  // An installed font file with the character, added to the system list; its index or -1.
+  static int FallbackFor(char32_t cp);
 
 private:
   struct Glyph {

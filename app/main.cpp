@@ -15,6 +15,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/null/NullPlatform.h"
+#include "engine/platform/sdl/SdlAudio.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -146,8 +147,8 @@ int main(int argc, char** argv) {
     // Headless frames are drawn by the SDL software renderer on an offscreen surface.
     if (headless && !Vanto::SdlRenderDevice::InstallOffscreen(app))
       std::fprintf(stderr, "lwgame: no offscreen renderer; frames are not drawn.\n");
-    // SOUND DEVICE: open the SDL audio device for `app` here once engine/platform/sdl/SdlAudio.h
-    // is on main (the audio engineer's function); until then the game runs silent.
+    // Sound: the SDL audio device plays the app's mixer; without one the game runs silent.
+    if (!headless && !Vanto::OpenSdlAudioDevice(app)) std::fprintf(stderr, "lwgame: no audio device; running silent.\n");
     std::string first = FirstScene(o, settings);
     std::fprintf(stderr, "lwgame: %s run from scene \"%s\" (content %s, %d x %d)\n", headless ? "headless" : "window",
                  first.c_str(), app.GetPlatform().ContentRoot().c_str(), Vanto::Screen::Width(), Vanto::Screen::Height());

@@ -6,6 +6,7 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Stagebit.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
@@ -75,6 +76,22 @@ void Canvas::UpdateRect() {
   if (!(rt->Position() == pos)) rt->Position(pos);
   Vector3 scale{unit, unit, unit};
   if (!(rt->LocalScale() == scale)) rt->LocalScale(scale);
+}
+
+std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
+  std::vector<Graphic*> out;
+  std::vector<Transform*> stack{GetTransform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    Stagebit* s = t->GetStagebit();
+    if (!s->ActiveInHierarchy()) continue;
+    for (Component* c : s->Components())
+      if (auto* g = dynamic_cast<Graphic*>(c); g && g->Enabled()) out.push_back(g);
+    for (int i = t->ChildCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
+  }
+  for (std::size_t i = 0; i < out.size(); ++i) out[i]->Depth(int(i));
+  return out;
 }
 
 void Canvas::ForceUpdateCanvases() { UISystem::ForceUpdate(); }

@@ -14,6 +14,7 @@
 namespace Vanto {
 
 class Camera;
+class Graphic;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 template <>
@@ -50,6 +51,9 @@ public:
 
   // Resizes and places the canvas rectangle for the current screen and camera.
   void UpdateRect();
+  // The enabled graphics of this canvas's tree in drawing order (first drawn first).
+  std::vector<Graphic*> GraphicsInDrawOrder() const;
+
   // Settles every canvas's layout and graphics now.
   static void ForceUpdateCanvases();
 

@@ -66,6 +66,17 @@ std::vector<Canvas*> UISystem::SortedCanvases() const {
   return out;
 }
 
+std::vector<Graphic*> UISystem::GraphicsAt(Vector2 screen) const {
+  std::vector<Graphic*> hits;
+  auto canvases = SortedCanvases();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    auto drawn = (*it)->GraphicsInDrawOrder();
+    for (auto g = drawn.rbegin(); g != drawn.rend(); ++g)
+      if ((*g)->Raycast(screen)) hits.push_back(*g);
+  }
+  return hits;
+}
+
 void UISystem::QueueLayout(Component* participant) {
   for (auto& r : layoutQueue_)
     if (r.Get() == participant) return;

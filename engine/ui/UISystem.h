@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 namespace Vanto {
@@ -44,6 +45,10 @@ public:
   void RemoveCanvas(Canvas* c);
   // Active root canvases in drawing order: sorting layer, then sorting order, then creation.
   std::vector<Canvas*> SortedCanvases() const;
+
+  // Raycast-target graphics under a screen point, the top-most first: later canvases before
+  // earlier ones, later siblings before earlier ones, children before their parents.
+  std::vector<Graphic*> GraphicsAt(Vector2 screen) const;
 
   // Queues a component for the next layout rebuild (once, however often it is asked).
   void QueueLayout(Component* participant);

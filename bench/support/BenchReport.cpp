@@ -71,6 +71,8 @@ int Main(int argc, char** argv, const std::function<void(const Results&)>& repor
   Collector collector(results);
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
+  // The console table may end without a line break (or with a colour reset): start clean.
+  std::printf("\n");
   try {
     report(results);
   } catch (const std::exception& e) {

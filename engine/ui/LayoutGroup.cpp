@@ -38,7 +38,7 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
 void LayoutGroup::Place(RectTransform* child, float x, float y, Vector2 size) {
   Vector2 pivot = child->Pivot();
   Vector2 anchored{x + size.x * pivot.x, -y - size.y * (1 - pivot.y)};
-  child->SetLayout({0, 1}, {0, 1}, pivot, anchored, size);
+  child->SetLayout({0, 1}, {0, 1}, pivot, anchored, size, false);
 }
 
 void LayoutGroup::Fields(FieldVisitor& v) {

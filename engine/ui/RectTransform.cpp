@@ -152,13 +152,14 @@ void RectTransform::OffsetMax(Vector2 v) {
   Apply();
 }
 
-void RectTransform::SetLayout(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition, Vector2 sizeDelta) {
+void RectTransform::SetLayout(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition, Vector2 sizeDelta,
+                              bool notifyParent) {
   anchorMin_ = anchorMin;
   anchorMax_ = anchorMax;
   pivot_ = pivot;
   anchoredPosition_ = anchoredPosition;
   sizeDelta_ = sizeDelta;
-  Apply();
+  Apply(notifyParent);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {

@@ -44,8 +44,10 @@ public:
     return anchoredPosition_ + Vector2{sizeDelta_.x * (1 - pivot_.x), sizeDelta_.y * (1 - pivot_.y)};
   }
   void OffsetMax(Vector2 v);
-  // Sets several values with one re-layout (the layout groups drive children this way).
-  void SetLayout(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition, Vector2 sizeDelta);
+  // Sets several values with one re-layout. A layout group driving its children passes
+  // notifyParent = false: the group itself caused the change and need not run again.
+  void SetLayout(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition, Vector2 sizeDelta,
+                 bool notifyParent = true);
   // The size along one axis (0 x, 1 y) regardless of anchors.
   void SetSizeWithCurrentAnchors(int axis, float size);
 

@@ -8,6 +8,7 @@
 #include "engine/core/Errors.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
@@ -224,6 +225,17 @@ TEST(UIGraphics, HitsComeTopMostFirstBySiblingOrderAndCanvasSorting) {
   ASSERT_NE(ui, nullptr);
   EXPECT_EQ(ui->GraphicsAt(ScreenAt(0, 0)), (std::vector<Graphic*>{front, child, back}));
   EXPECT_EQ(ui->GraphicsAt(ScreenAt(200, 0)), (std::vector<Graphic*>{popup}));
+
+  // The raycaster reports the same order to the event system, with the canvas's sorting.
+  auto* raycaster = low->GetStagebit()->AddComponent<GraphicRaycaster>();
+  PointerEventData e(nullptr);
+  e.position = ScreenAt(0, 0);
+  std::vector<RaycastResult> hits;
+  raycaster->Raycast(e, hits);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].GetStagebit(), front->GetStagebit());
+  EXPECT_GT(hits[0].depth, hits[1].depth);
+  EXPECT_EQ(raycaster->Priority(), BaseRaycaster::UiPriority);
   front->GetTransform()->SetAsFirstSibling();
   EXPECT_EQ(ui->GraphicsAt(ScreenAt(0, 0)).front(), child);
   high->SortingOrder(-1);

@@ -12,6 +12,9 @@ namespace Vanto {
 
 static RegisterComponent<Slider> registerSlider("Slider");
 
+// Content call lists (a button's click) can set the value by name.
+Slider::Slider() { RegisterMessage("SetValue", &Slider::SetValueMessage); }
+
 float Slider::Clamped(float v) const {
   float lo = std::min(m_MinValue, m_MaxValue), hi = std::max(m_MinValue, m_MaxValue);
   v = Mathf::Clamp(v, lo, hi);

@@ -22,6 +22,7 @@ struct EnumNames<SliderDirection> {
 
 class Slider : public UIBehaviour {
 public:
+  Slider();
   float Value() const { return m_Value; }
   void Value(float v) { Set(v, true); }
   void SetValueWithoutNotify(float v) { Set(v, false); }
@@ -59,6 +60,7 @@ public:
 
 private:
   void Set(float v, bool notify);
+  void SetValueMessage(float v) { Value(v); }
   float Clamped(float v) const;
   void UpdateVisuals();
   void UpdateDrag(const UIPointer& e);

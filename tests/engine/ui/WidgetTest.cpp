@@ -278,3 +278,25 @@ TEST(UIGraphics, ModifiersSeeEachRebuildOfMeshAndMaterial) {
   t.Step();
   EXPECT_EQ(tint->materials, 2);
 }
+
+TEST(UIGallery, GallerySceneLoadsLaysOutAndItsButtonDrivesTheSlider) {
+  VantoTest::TestAppOptions o;
+  o.useGameContent = true;
+  o.screenWidth = 1080;
+  o.screenHeight = 2340;
+  VantoTest::TestApp t(o);
+  SceneManager::LoadScene("UIGallery");
+  t.Step(2);
+  Stagebit* panel = Stagebit::Find("Canvas/Panel");
+  ASSERT_NE(panel, nullptr);
+  auto* slider = Stagebit::Find("Canvas/Panel/Slider")->GetComponent<Slider>();
+  auto* button = Stagebit::Find("Canvas/Panel/Button")->GetComponent<Button>();
+  ASSERT_TRUE(slider && button);
+  slider->Value(0.9f);
+  button->OnPointerClick(At({}));
+  EXPECT_FLOAT_EQ(slider->Value(), 0.5f);
+  // The panel is inset by 40 at the sides on a canvas 640 wide, whatever the screen.
+  EXPECT_NEAR(static_cast<RectTransform*>(panel->GetTransform())->Size().x, 560, 0.01f);
+  auto* cardB = static_cast<RectTransform*>(Stagebit::Find("Canvas/Panel/Scroll View/Content/Card B")->GetTransform());
+  EXPECT_NEAR(cardB->AnchoredPosition().x, 20 + 160 + 20 + 80, 0.01f) << "laid out by the content's row";
+}

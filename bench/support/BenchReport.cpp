@@ -20,7 +20,7 @@ double ToNs(double value, benchmark::TimeUnit unit) {
 
 class Collector : public benchmark::ConsoleReporter {
 public:
-  explicit Collector(Results& out) : out_(out) {}
+  explicit Collector(Results& out) : ConsoleReporter(OO_Tabular), out_(out) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

@@ -5,25 +5,25 @@
 
 namespace Vanto {
 
-static RegisterComponent<Image> registerImage("Image");
+static RegisterComponent<UIImage> registerImage("Image");
 
-void Image::SetSprite(std::shared_ptr<Sprite> s) {
+void UIImage::SetSprite(std::shared_ptr<Sprite> s) {
   if (s == sprite_) return;
   sprite_ = std::move(s);
   SetAllDirty();
 }
 
-void Image::OverrideSprite(std::shared_ptr<Sprite> s) {
+void UIImage::OverrideSprite(std::shared_ptr<Sprite> s) {
   if (s == overrideSprite_) return;
   overrideSprite_ = std::move(s);
   SetAllDirty();
 }
 
-void Image::SetNativeSize() {
+void UIImage::SetNativeSize() {
   // Sprite pixel sizes arrive with the renderer's sprites; until then the rectangle stays.
 }
 
-void Image::Fields(FieldVisitor& v) {
+void UIImage::Fields(FieldVisitor& v) {
   Graphic::Fields(v);
   v("m_Sprite", m_Sprite);
 }

@@ -1,6 +1,7 @@
 // A UI image: a sprite (or an override sprite that takes its place while set) drawn over the
-// rectangle in a colour. Until sprites come from the renderer an image keeps the sprite by
-// path and draws its rectangle.
+// rectangle in a colour. Content names it "Image"; the C++ name UIImage keeps clear of the
+// renderer's pixel Image. Until it is wired to the renderer's sprites an image keeps the
+// sprite by path.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace Vanto {
 
 class Sprite;
 
-class Image : public Graphic {
+class UIImage : public Graphic {
 public:
   const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
   void SetSprite(std::shared_ptr<Sprite> s);

@@ -5,25 +5,25 @@
 
 namespace Vanto {
 
-static RegisterComponent<UIImage> registerImage("Image");
+static RegisterComponent<Image> registerImage("Image");
 
-void UIImage::SetSprite(std::shared_ptr<Sprite> s) {
+void Image::SetSprite(std::shared_ptr<Sprite> s) {
   if (s == sprite_) return;
   sprite_ = std::move(s);
   SetAllDirty();
 }
 
-void UIImage::OverrideSprite(std::shared_ptr<Sprite> s) {
+void Image::OverrideSprite(std::shared_ptr<Sprite> s) {
   if (s == overrideSprite_) return;
   overrideSprite_ = std::move(s);
   SetAllDirty();
 }
 
-void UIImage::SetNativeSize() {
+void Image::SetNativeSize() {
   // Sprite pixel sizes arrive with the renderer's sprites; until then the rectangle stays.
 }
 
-void UIImage::Fields(FieldVisitor& v) {
+void Image::Fields(FieldVisitor& v) {
   Graphic::Fields(v);
   v("m_Sprite", m_Sprite);
 }

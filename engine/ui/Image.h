@@ -1,5 +1,5 @@
 // A UI image: a sprite (or an override sprite that takes its place while set) drawn over the
-// rectangle in a colour. Content names it "Image"; the C++ name UIImage keeps clear of the
+// rectangle in a colour. Content names it "Image"; the C++ name Image keeps clear of the
 // renderer's pixel Image. Until it is wired to the renderer's sprites an image keeps the
 // sprite by path.
 #pragma once
@@ -13,7 +13,7 @@ namespace Vanto {
 
 class Sprite;
 
-class UIImage : public Graphic {
+class Image : public Graphic {
 public:
   const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
   void SetSprite(std::shared_ptr<Sprite> s);

@@ -212,14 +212,14 @@ TEST(UIGraphics, HitsComeTopMostFirstBySiblingOrderAndCanvasSorting) {
   high->SortingOrder(5);
   auto image = [](Transform* parent, const char* name) {
     RectTransform* rt = MakeRect(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 100});
-    return rt->GetStagebit()->AddComponent<UIImage>();
+    return rt->GetStagebit()->AddComponent<Image>();
   };
-  UIImage* back = image(low->GetTransform(), "Back");
-  UIImage* front = image(low->GetTransform(), "Front");
-  UIImage* child = image(back->GetTransform(), "BackChild");
-  UIImage* glass = image(high->GetTransform(), "Glass");
+  Image* back = image(low->GetTransform(), "Back");
+  Image* front = image(low->GetTransform(), "Front");
+  Image* child = image(back->GetTransform(), "BackChild");
+  Image* glass = image(high->GetTransform(), "Glass");
   glass->RaycastTarget(false);
-  UIImage* popup = image(high->GetTransform(), "Popup");
+  Image* popup = image(high->GetTransform(), "Popup");
   popup->GetTransform()->LocalPosition({200, 0, 0});
   UISystem* ui = UISystem::Current();
   ASSERT_NE(ui, nullptr);
@@ -261,7 +261,7 @@ TEST(UIGraphics, ModifiersSeeEachRebuildOfMeshAndMaterial) {
   VantoTest::TestApp t;
   Canvas* canvas = MakeCanvas();
   RectTransform* rt = MakeRect(canvas->GetTransform(), "Img", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {}, {40, 20});
-  auto* img = rt->GetStagebit()->AddComponent<UIImage>();
+  auto* img = rt->GetStagebit()->AddComponent<Image>();
   auto* flip = rt->GetStagebit()->AddComponent<Flip>();
   auto* tint = rt->GetStagebit()->AddComponent<Tint>();
   t.Step(2);

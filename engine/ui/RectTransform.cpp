@@ -23,17 +23,7 @@ RectTransform::RectTransform() = default;
 RectTransform::~RectTransform() = default;
 
 RectTransform* RectTransform::CreateUIObject(const std::string& name, Transform* parent) {
-  // Stagebit::Create always makes a plain Transform; the content builder is the one public way
-  // to choose the transform class, so a one-object scene description is built here.
-  App& app = App::Require();
-  SceneAsset desc(Json{{"objects", Json::array({Json{{"name", name}, {"transform", {{"type", "RectTransform"}}}}})}});
-  int sceneId = parent ? parent->GetStagebit()->GetScene().Handle() : app.Scenes().activeId;
-  std::vector<Stagebit*> built = detail::BuildScene(desc, "UI object '" + name + "'", sceneId);
-  Stagebit* s = built.front();
-  auto* rt = static_cast<RectTransform*>(s->GetTransform());
-  if (parent) rt->SetParent(parent, false);
-  app.GetWorld().ActivateStaged(s);
-  return rt;
+  return static_cast<RectTransform*>(Stagebit::CreateWith<RectTransform>(name, parent)->GetTransform());
 }
 
 Rect RectTransform::ParentRect() const {

@@ -191,7 +191,14 @@ void Fsm::Handle(const Pending& p) {
 }
 
 void Fsm::SendEvent(FsmEvent event) {
-  if (event.IsNone() || !Running()) return;
+  if (event.IsNone()) return;
+  if (!initialised_ && !IsDestroyRequested() && IsActiveAndEnabled()) {
+    // Not started yet (another machine of the scene started first): kept for right after the
+    // start state's entry, so the order in which a scene's machines start does not lose events.
+    Push({Pending::Kind::Event, event});
+    return;
+  }
+  if (!Running()) return;
   if (depth_ > 0) {
     Push({Pending::Kind::Event, event});
     return;

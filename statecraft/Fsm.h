@@ -103,8 +103,8 @@ public:
   bool RestartOnEnable() const { return restartOnEnable_; }
   void RestartOnEnable(bool on) { restartOnEnable_ = on; }
 
-  // Sends an event to this machine. Ignored while the machine is not running (not initialised,
-  // or its object inactive).
+  // Sends an event to this machine. An active machine that has not started yet handles it right
+  // after entering its start state; an inactive or destroyed machine ignores it.
   void SendEvent(FsmEvent event);
   void SendEvent(std::string_view name) { SendEvent(FsmEvent(name)); }
   void SendEvent(const char* name) { SendEvent(FsmEvent(name)); }

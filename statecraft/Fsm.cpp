@@ -41,6 +41,8 @@ FsmAction& FsmState::AddAction(std::unique_ptr<FsmAction> action) {
   action->fsm_ = fsm_;
   action->state_ = this;
   action->Reset();
+  filters_ += action->filters_;
+  exits_ += action->exits_;
   actions_.push_back(std::move(action));
   FsmAction& a = *actions_.back();
   if (fsm_->initialised_) Vanto::Guarded([&] { return ActionPlace(*fsm_, a, "awake"); }, [&] { a.Awake(); });
@@ -55,15 +57,15 @@ void FsmState::AddTransition(FsmEvent event, std::string_view target) {
   fsm_->DeclareEvent(event);
   for (auto& t : transitions_)
     if (t.event == event) {
-      t.target = index;
+      t.target = fsm_->states_[index].get();
       return;
     }
-  transitions_.push_back({event, index});
+  transitions_.push_back({event, fsm_->states_[index].get()});
 }
 
 FsmState* FsmState::TargetOf(FsmEvent event) const {
   for (const FsmTransition& t : transitions_)
-    if (t.event == event) return fsm_->states_[t.target].get();
+    if (t.event == event) return t.target;
   return nullptr;
 }
 
@@ -104,10 +106,10 @@ void Fsm::AddGlobalTransition(FsmEvent event, std::string_view target) {
   DeclareEvent(event);
   for (auto& t : globalTransitions_)
     if (t.event == event) {
-      t.target = index;
+      t.target = states_[index].get();
       return;
     }
-  globalTransitions_.push_back({event, index});
+  globalTransitions_.push_back({event, states_[index].get()});
 }
 
 void Fsm::DeclareEvent(FsmEvent event) {
@@ -147,7 +149,7 @@ void Fsm::StartState(std::string_view name) {
 
 const std::string& Fsm::ActiveStateName() const { return active_ ? active_->Name() : kNoState; }
 
-bool Fsm::Running() const { return initialised_ && !IsDestroyRequested() && IsActiveAndEnabled(); }
+bool Fsm::Running() const { return initialised_ && enabledInHierarchy_ && !IsDestroyRequested(); }
 
 template <class F>
 void Fsm::RunStep(F&& step) {
@@ -192,7 +194,7 @@ void Fsm::Handle(const Pending& p) {
 
 void Fsm::SendEvent(FsmEvent event) {
   if (event.IsNone()) return;
-  if (!initialised_ && !IsDestroyRequested() && IsActiveAndEnabled()) {
+  if (!initialised_ && enabledInHierarchy_ && !IsDestroyRequested()) {
     // Not started yet (another machine of the scene started first): kept for right after the
     // start state's entry, so the order in which a scene's machines start does not lose events.
     Push({Pending::Kind::Event, event});
@@ -214,31 +216,33 @@ void Fsm::SetState(std::string_view name) {
     return;
   }
   if (depth_ > 0) {
-    Push({Pending::Kind::Switch, {}, i});
+    Push({Pending::Kind::Switch, {}, states_[i].get()});
     return;
   }
-  RunStep([&] { Transition(i); });
+  RunStep([&] { Transition(states_[i].get()); });
 }
 
 void Fsm::HandleEvent(FsmEvent event) {
   FsmState* s = active_;
   if (!s) return;
-  for (auto& a : s->actions_) {
-    bool eaten = false;
-    Vanto::Guarded([&] { return ActionPlace(*this, *a, "event filter"); }, [&] { eaten = a->OnEvent(event); });
-    if (eaten) return;
-  }
+  if (s->filters_ > 0)
+    for (auto& a : s->actions_) {
+      if (!a->filters_) continue;
+      bool eaten = false;
+      Vanto::Guarded([&] { return ActionPlace(*this, *a, "event filter"); }, [&] { eaten = a->OnEvent(event); });
+      if (eaten) return;
+    }
   FsmState* target = s->TargetOf(event);
   if (!target)
     for (const FsmTransition& t : globalTransitions_)
       if (t.event == event) {
-        target = states_[t.target].get();
+        target = t.target;
         break;
       }
-  if (target) Transition(target->index_);
+  if (target) Transition(target);
 }
 
-void Fsm::Transition(int target) {
+void Fsm::Transition(FsmState* target) {
   if (++transitionsInRun_ > kMaxTransitionsPerRun) {
     halted_ = true;
     Vanto::Debug::LogError(Describe() + ": more than " + std::to_string(kMaxTransitionsPerRun) +
@@ -253,26 +257,28 @@ void Fsm::Transition(int target) {
 void Fsm::ExitState() {
   FsmState* s = active_;
   if (!s) return;
-  for (auto& a : s->actions_)
-    Vanto::Guarded([&] { return ActionPlace(*this, *a, "exit"); }, [&] { a->OnExit(); });
+  if (s->exits_ > 0)
+    for (auto& a : s->actions_)
+      if (a->exits_) Vanto::Guarded([&] { return ActionPlace(*this, *a, "exit"); }, [&] { a->OnExit(); });
   active_ = nullptr;
   unfinished_ = 0;
 }
 
-void Fsm::EnterState(int index) {
-  FsmState* s = states_[index].get();
+void Fsm::EnterState(FsmState* s) {
   active_ = s;
   ++serial_;
   unfinished_ = int(s->actions_.size());
-  for (auto& a : s->actions_) a->finished_ = false;
-  if (s->actions_.empty()) Push({Pending::Kind::Finished, {}, -1, serial_});
-  for (auto& a : s->actions_)
+  if (unfinished_ == 0) Push({Pending::Kind::Finished, {}, nullptr, serial_});
+  // An action only ever finishes itself, so each flag can be reset right before its entry.
+  for (auto& a : s->actions_) {
+    a->finished_ = false;
     Vanto::Guarded([&] { return ActionPlace(*this, *a, "entry"); }, [&] { a->OnEnter(); });
+  }
 }
 
 void Fsm::ActionFinished(FsmAction&) {
   if (--unfinished_ > 0) return;
-  Pending p{Pending::Kind::Finished, {}, -1, serial_};
+  Pending p{Pending::Kind::Finished, {}, nullptr, serial_};
   if (depth_ > 0) Push(p);
   else if (Running()) RunStep([&] { Handle(p); });
 }
@@ -284,7 +290,7 @@ void Fsm::Initialise() {
     for (auto& s : states_)
       for (auto& a : s->actions_)
         Vanto::Guarded([&] { return ActionPlace(*this, *a, "awake"); }, [&] { a->Awake(); });
-    if (!states_.empty()) EnterState(startState_ < 0 ? 0 : startState_);
+    if (!states_.empty()) EnterState(states_[startState_ < 0 ? 0 : startState_].get());
   });
 }
 
@@ -302,11 +308,13 @@ void Fsm::Update() {
 }
 
 void Fsm::OnEnable() {
+  enabledInHierarchy_ = true;
   if (initialised_ && restartOnEnable_ && !active_ && !states_.empty())
-    RunStep([&] { EnterState(startState_ < 0 ? 0 : startState_); });
+    RunStep([&] { EnterState(states_[startState_ < 0 ? 0 : startState_].get()); });
 }
 
 void Fsm::OnDisable() {
+  enabledInHierarchy_ = false;
   if (initialised_ && restartOnEnable_ && active_) RunStep([&] { ExitState(); });
 }
 
@@ -449,7 +457,7 @@ Vanto::Json Fsm::Save(Vanto::ContentContext& ctx) const {
   g["events"] = events;
   g["variables"] = variables_.Write(ctx);
   Vanto::Json globals = Vanto::Json::object();
-  for (auto& t : globalTransitions_) globals[t.event.Name()] = states_[t.target]->Name();
+  for (auto& t : globalTransitions_) globals[t.event.Name()] = t.target->Name();
   g["globalTransitions"] = globals;
   Vanto::Json states = Vanto::Json::array();
   for (auto& s : states_) {
@@ -463,7 +471,7 @@ Vanto::Json Fsm::Save(Vanto::ContentContext& ctx) const {
     }
     sj["actions"] = actions;
     Vanto::Json transitions = Vanto::Json::object();
-    for (auto& t : s->transitions_) transitions[t.event.Name()] = states_[t.target]->Name();
+    for (auto& t : s->transitions_) transitions[t.event.Name()] = t.target->Name();
     sj["transitions"] = transitions;
     states.push_back(sj);
   }

@@ -23,9 +23,11 @@ namespace Statecraft {
 
 class Fsm;
 
+class FsmState;
+
 struct FsmTransition {
   FsmEvent event;
-  int target = -1;  // index of the state
+  FsmState* target = nullptr;  // states never move once added
 };
 
 class FsmState {
@@ -40,7 +42,7 @@ public:
   FsmAction& AddAction(std::unique_ptr<FsmAction> action);
   template <class T>
   T& AddAction() {
-    return static_cast<T&>(AddAction(std::make_unique<T>()));
+    return static_cast<T&>(AddAction(FsmAction::Make<T>()));
   }
   // Adds or replaces the transition taken on event.
   void AddTransition(FsmEvent event, std::string_view target);
@@ -55,6 +57,8 @@ private:
   int index_;
   std::vector<std::unique_ptr<FsmAction>> actions_;
   std::vector<FsmTransition> transitions_;
+  int filters_ = 0;  // actions with an event filter
+  int exits_ = 0;    // actions with an exit step
 };
 
 class Fsm : public Vanto::Component {
@@ -132,7 +136,7 @@ private:
   struct Pending {
     enum class Kind { Event, Finished, Switch } kind;
     FsmEvent event;
-    int state = -1;           // Switch: the target
+    FsmState* state = nullptr;  // Switch: the target
     std::uint32_t serial = 0;  // Finished: the entry it belongs to
   };
 
@@ -146,8 +150,8 @@ private:
   void Drain();
   void Handle(const Pending& p);
   void HandleEvent(FsmEvent event);
-  void Transition(int target);
-  void EnterState(int index);
+  void Transition(FsmState* target);
+  void EnterState(FsmState* state);
   void ExitState();
   void ActionFinished(FsmAction& action);
   int StateIndex(std::string_view name) const;
@@ -163,6 +167,7 @@ private:
   int startState_ = -1;  // -1: the first state
   FsmState* active_ = nullptr;
   bool initialised_ = false;
+  bool enabledInHierarchy_ = false;  // between OnEnable and OnDisable
   bool restartOnEnable_ = true;
   bool halted_ = false;  // the loop guard stopped the current run
   int depth_ = 0;

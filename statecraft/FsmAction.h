@@ -57,6 +57,19 @@ public:
   // The registered class name (the C++ name when unregistered).
   std::string ClassName() const;
 
+  // Creates an action of class T. The machine skips the event-filter and exit calls of classes
+  // that do not override them (most actions), which keeps an event to a typical state cheap.
+  template <class T>
+  static std::unique_ptr<FsmAction> Make() {
+    auto a = std::make_unique<T>();
+    // An override that is not public cannot be inspected; it is then assumed to exist.
+    if constexpr (requires { &T::OnEvent; })
+      a->filters_ = !std::is_same_v<decltype(&T::OnEvent), bool (FsmAction::*)(FsmEvent)>;
+    if constexpr (requires { &T::OnExit; })
+      a->exits_ = !std::is_same_v<decltype(&T::OnExit), void (FsmAction::*)()>;
+    return a;
+  }
+
   // Sends an event to the own machine, or to a target through it.
   void SendEvent(FsmEvent event) const;
   void SendEvent(const FsmEventTarget& target, FsmEvent event) const;
@@ -74,6 +87,8 @@ private:
   FsmState* state_ = nullptr;
   bool finished_ = false;
   bool wantsTriggers_ = false;
+  bool filters_ = true;  // unknown classes are assumed to override both
+  bool exits_ = true;
 };
 
 class FsmActionRegistry {
@@ -90,7 +105,7 @@ public:
 template <class T>
 struct RegisterAction {
   explicit RegisterAction(const char* name) {
-    FsmActionRegistry::Add(name, typeid(T), []() -> std::unique_ptr<FsmAction> { return std::make_unique<T>(); });
+    FsmActionRegistry::Add(name, typeid(T), &FsmAction::Make<T>);
   }
 };
 

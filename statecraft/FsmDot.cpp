@@ -44,10 +44,10 @@ FsmGraph GraphOf(const Fsm& fsm) {
   for (auto& s : fsm.States()) {
     FsmGraph::State st{s->Name(), {}, {}};
     for (auto& a : s->Actions()) st.actions.push_back(a->ClassName());
-    for (auto& t : s->Transitions()) st.transitions.emplace_back(t.event.Name(), fsm.States()[t.target]->Name());
+    for (auto& t : s->Transitions()) st.transitions.emplace_back(t.event.Name(), t.target->Name());
     g.states.push_back(std::move(st));
   }
-  for (auto& t : fsm.GlobalTransitions()) g.globalTransitions.emplace_back(t.event.Name(), fsm.States()[t.target]->Name());
+  for (auto& t : fsm.GlobalTransitions()) g.globalTransitions.emplace_back(t.event.Name(), t.target->Name());
   return g;
 }
 

@@ -8,6 +8,8 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Stagebit.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 
 namespace Vanto {
 
@@ -33,7 +35,17 @@ Camera* Camera::Main() {
 
 void Camera::TargetTexture(std::shared_ptr<RenderTexture> texture) {
   targetTexture_ = std::move(texture);
-  if (!targetTexture_) targetW_ = targetH_ = 0;
+  if (targetTexture_) SetTargetSize(targetTexture_->Width(), targetTexture_->Height());
+  else targetW_ = targetH_ = 0;
+}
+
+void Camera::Render() {
+  if (RenderSystem* rs = RenderSystem::Current()) {
+    renderRequested_ = false;
+    rs->RenderCamera(*this);
+  } else {
+    renderRequested_ = true;
+  }
 }
 
 int Camera::TargetWidth() const { return targetW_ > 0 ? targetW_ : Screen::Width(); }

@@ -61,9 +61,9 @@ public:
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;
   Ray ScreenPointToRay(Vector3 screen) const;
 
-  // Asks the render system to render this camera once in the coming frame even when disabled
-  // (a snapshot into its target texture).
-  void Render() { renderRequested_ = true; }
+  // Renders this camera into its target now, even when it is disabled (a snapshot into its
+  // target texture). Without a render system the request waits for one.
+  void Render();
   bool RenderRequested() const { return renderRequested_; }
   void ClearRenderRequest() { renderRequested_ = false; }
 

@@ -141,6 +141,18 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
                std::max(1, int(std::lround(q.source.width * actual))), std::max(1, int(std::lround(q.source.height * actual)))};
   SDL_FRect dst{q.dest.x, q.dest.y, q.dest.width, q.dest.height};
   SDL_FPoint center{q.center.x, q.center.y};
+  // A size within half a pixel of the raster's is drawn at the raster's size, about the same
+  // centre: the software renderer truncates sizes (269.99998 becomes 269) and then copies
+  // through a filtered stretch with temporary surfaces instead of a plain blend.
+  if (std::fabs(dst.w - float(src.w)) < 0.5f && std::fabs(dst.h - float(src.h)) < 0.5f) {
+    float kx = float(src.w) / dst.w, ky = float(src.h) / dst.h;
+    dst.x += center.x - center.x * kx;
+    dst.y += center.y - center.y * ky;
+    center.x *= kx;
+    center.y *= ky;
+    dst.w = float(src.w);
+    dst.h = float(src.h);
+  }
   auto flip = SDL_RendererFlip((q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0));
   if (q.material && q.material->DrawsOutline()) {
     float actualS = 1;

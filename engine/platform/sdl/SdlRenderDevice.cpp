@@ -1,6 +1,8 @@
 #include "engine/platform/sdl/SdlRenderDevice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
@@ -25,13 +27,15 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, bool owns, SDL_Surface*
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   name_ = std::string("SDL ") + (info.name ? info.name : "renderer");
+  software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
   *alive_ = false;
   text_.reset();
-  for (auto& [k, t] : textures_) SDL_DestroyTexture(t);
+  for (auto& [k, u] : textures_)
+    if (u.texture) SDL_DestroyTexture(u.texture);
   if (owns_) {
     SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -59,36 +63,150 @@ bool SdlRenderDevice::InstallOffscreen(App& app) {
   return true;
 }
 
-SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, float scale, float* actualScale) {
+SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, float scale, float* actualScale,
+                                         const std::uint8_t** pixelsOut, int* pixelWidth) {
   float actual = 1;
   const PixelImage& img = texture.PixelsForScale(scale, &actual);
   if (actualScale) *actualScale = actual;
+  if (pixelWidth) *pixelWidth = img.width;
   auto key = std::make_tuple(texture.Id(), int(variant), img.width);
-  if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-  const std::vector<std::uint8_t>* pixels = &img.rgba;
-  std::vector<std::uint8_t> changed;
-  if (variant != Plain) {
-    changed = img.rgba;
-    for (std::size_t i = 0; i + 3 < changed.size(); i += 4) {
-      if (variant == Grey) {
-        auto l = Uint8(std::lround(0.299f * changed[i] + 0.587f * changed[i + 1] + 0.114f * changed[i + 2]));
-        changed[i] = changed[i + 1] = changed[i + 2] = l;
-      } else {
-        changed[i] = changed[i + 1] = changed[i + 2] = 255;
+  auto it = textures_.find(key);
+  if (it == textures_.end()) {
+    Uploaded u;
+    if (variant != Plain) {
+      u.pixels = img.rgba;
+      for (std::size_t i = 0; i + 3 < u.pixels.size(); i += 4) {
+        if (variant == Grey) {
+          auto l = Uint8(std::lround(0.299f * u.pixels[i] + 0.587f * u.pixels[i + 1] + 0.114f * u.pixels[i + 2]));
+          u.pixels[i] = u.pixels[i + 1] = u.pixels[i + 2] = l;
+        } else {
+          u.pixels[i] = u.pixels[i + 1] = u.pixels[i + 2] = 255;
+        }
       }
     }
-    pixels = &changed;
+    u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    if (!u.texture) {
+      Debug::LogError("Texture \"" + texture.Path() + "\" could not be uploaded: " + SDL_GetError());
+    } else {
+      SDL_UpdateTexture(u.texture, nullptr, variant == Plain ? img.rgba.data() : u.pixels.data(), img.width * 4);
+      SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
+    }
+    // Only the software path reads variant pixels back.
+    if (!software_) u.pixels = {};
+    it = textures_.emplace(key, std::move(u)).first;
   }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
-  if (!t) {
-    Debug::LogError("Texture \"" + texture.Path() + "\" could not be uploaded: " + SDL_GetError());
-  } else {
-    SDL_UpdateTexture(t, nullptr, pixels->data(), img.width * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  if (pixelsOut) *pixelsOut = variant == Plain ? img.rgba.data() : it->second.pixels.empty() ? nullptr : it->second.pixels.data();
+  return it->second.texture;
+}
+
+bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const SDL_Rect& src, const SDL_FRect& dst,
+                                      SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod) {
+  // Only onto the offscreen surface itself, 1:1, unclipped and unscaled.
+  if (!software_ || !surface_ || current_ || !pixels || surface_->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  if (dst.w != float(src.w) || dst.h != float(src.h) || src.w < 2 || src.h < 2) return false;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  SDL_Rect vp{};
+  SDL_RenderGetViewport(renderer_, &vp);
+  if (sx != 1 || sy != 1 || SDL_RenderIsClipEnabled(renderer_) || vp.x != 0 || vp.y != 0 || vp.w != surface_->w || vp.h != surface_->h)
+    return false;
+  // Earlier draws are still queued in the renderer.
+  SDL_RenderFlush(renderer_);
+
+  // Whole-pixel positions, as the renderer's own copy places them. Texel coordinates (texel
+  // centres at integers) of a target pixel centre (px, py):
+  //   tx = ax + bx * px + cx * py,  ty = ay + by * px + cy * py.
+  // A pixel is drawn where its 2 x 2 neighbourhood lies inside the source, as SDL's filtered
+  // rotation does.
+  double rad = double(angle) * 3.14159265358979323846 / 180.0, c = std::cos(rad), s = std::sin(rad);
+  double px0 = double(int(dst.x)) + center.x, py0 = double(int(dst.y)) + center.y;
+  double bx = c, cx = s, by = -s, cy = c;
+  double ax = -(px0 - 0.5) * c - (py0 - 0.5) * s + center.x - 0.5;
+  double ay = (px0 - 0.5) * s - (py0 - 0.5) * c + center.y - 0.5;
+  const double w1 = src.w - 1, h1 = src.h - 1;
+  if (flipX) ax = w1 - ax, bx = -bx, cx = -cx;
+  if (flipY) ay = h1 - ay, by = -by, cy = -cy;
+
+  // The rotated rectangle's bounding box on the surface.
+  double xs[4], ys[4];
+  const double corners[4][2] = {{0, 0}, {double(dst.w), 0}, {0, double(dst.h)}, {double(dst.w), double(dst.h)}};
+  for (int i = 0; i < 4; ++i) {
+    double lx = corners[i][0] - center.x, ly = corners[i][1] - center.y;
+    xs[i] = px0 + lx * c - ly * s;
+    ys[i] = py0 + lx * s + ly * c;
   }
-  textures_[key] = t;
-  return t;
+  int x0 = std::max(0, int(std::floor(*std::min_element(xs, xs + 4)))), x1 = std::min(surface_->w - 1, int(std::ceil(*std::max_element(xs, xs + 4))));
+  int y0 = std::max(0, int(std::floor(*std::min_element(ys, ys + 4)))), y1 = std::min(surface_->h - 1, int(std::ceil(*std::max_element(ys, ys + 4))));
+  if (x0 > x1 || y0 > y1) return true;
+
+  const unsigned mr = Byte(mod.r), mg = Byte(mod.g), mb = Byte(mod.b), ma = Byte(mod.a);
+  if (ma == 0) return true;
+  const bool modulate = (mr & mg & mb & ma) != 255;
+  const std::size_t stride = std::size_t(pixelWidth) * 4;
+  const std::uint8_t* base = pixels + std::size_t(src.y) * stride + std::size_t(src.x) * 4;
+  const auto fix = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
+  const std::int64_t dbx = fix(bx), dby = fix(by);
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  auto* out = static_cast<std::uint8_t*>(surface_->pixels);
+  for (int py = y0; py <= y1; ++py) {
+    // The span of this row whose texel coordinates are inside [0, w - 1) x [0, h - 1).
+    double lo = x0, hi = x1 + 1;
+    const double rowX = ax + cx * py, rowY = ay + cy * py;
+    auto clip = [&](double a, double b, double limit) {
+      if (std::fabs(b) < 1e-12) {
+        if (a < 0 || a >= limit) hi = lo - 1;
+        return;
+      }
+      double t0 = (0 - a) / b, t1 = (limit - a) / b;
+      if (t0 > t1) std::swap(t0, t1);
+      lo = std::max(lo, std::floor(t0) - 1);
+      hi = std::min(hi, std::ceil(t1) + 1);
+    };
+    clip(rowX, bx, w1);
+    clip(rowY, by, h1);
+    int from = std::max(x0, int(lo)), to = std::min(x1, int(hi));
+    if (from > to) continue;
+    std::int64_t tx = fix(rowX + bx * from), ty = fix(rowY + by * from);
+    std::uint8_t* d = out + std::size_t(py) * std::size_t(surface_->pitch) + std::size_t(from) * 4;
+    for (int px = from; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
+      std::int64_t ix = tx >> 16, iy = ty >> 16;
+      if (tx < 0 || ty < 0 || ix >= src.w - 1 || iy >= src.h - 1) continue;
+      const std::uint8_t* p00 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
+      const std::uint8_t* p10 = p00 + stride;
+      unsigned a00 = p00[3], a01 = p00[7], a10 = p10[3], a11 = p10[7];
+      if ((a00 | a01 | a10 | a11) == 0) continue;
+      unsigned fx = unsigned(tx >> 8) & 0xff, fy = unsigned(ty >> 8) & 0xff;
+      unsigned v[4];
+      for (int k = 0; k < 4; ++k) {
+        unsigned top = p00[k] * (256 - fx) + p00[k + 4] * fx;
+        unsigned bottom = p10[k] * (256 - fx) + p10[k + 4] * fx;
+        v[k] = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+      }
+      if (modulate) {
+        v[0] = v[0] * mr / 255;
+        v[1] = v[1] * mg / 255;
+        v[2] = v[2] * mb / 255;
+        v[3] = v[3] * ma / 255;
+      }
+      unsigned a = v[3];
+      if (a == 0) continue;
+      if (a == 255) {
+        d[0] = std::uint8_t(v[0]);
+        d[1] = std::uint8_t(v[1]);
+        d[2] = std::uint8_t(v[2]);
+        d[3] = 255;
+        continue;
+      }
+      unsigned ia = 255 - a;
+      d[0] = std::uint8_t((v[0] * a + d[0] * ia + 127) / 255);
+      d[1] = std::uint8_t((v[1] * a + d[1] * ia + 127) / 255);
+      d[2] = std::uint8_t((v[2] * a + d[2] * ia + 127) / 255);
+      d[3] = std::uint8_t(a + (d[3] * ia + 127) / 255);
+    }
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  return true;
 }
 
 SDL_Texture* SdlRenderDevice::TargetFor(RenderTexture* rt) {
@@ -135,7 +253,9 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
   float scale = q.dest.width / q.source.width;
   bool grey = q.material && q.material->DrawsGrey();
   float actual = 1;
-  SDL_Texture* t = TextureFor(*q.texture, grey ? Grey : Plain, scale, &actual);
+  const std::uint8_t* pixels = nullptr;
+  int pixelWidth = 0;
+  SDL_Texture* t = TextureFor(*q.texture, grey ? Grey : Plain, scale, &actual, &pixels, &pixelWidth);
   if (!t) return;
   SDL_Rect src{int(std::lround(q.source.x * actual)), int(std::lround(q.source.y * actual)),
                std::max(1, int(std::lround(q.source.width * actual))), std::max(1, int(std::lround(q.source.height * actual)))};
@@ -154,23 +274,25 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
     dst.h = float(src.h);
   }
   auto flip = SDL_RendererFlip((q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0));
+  bool transformed = flip != SDL_FLIP_NONE || std::fmod(q.angle, 360.0f) != 0;
+  auto copy = [&](SDL_Texture* tex, const std::uint8_t* pixels, const SDL_FRect& to, Color mod) {
+    if (transformed && CopyExOnSurface(pixels, pixelWidth, src, to, center, q.angle, q.flipX, q.flipY, mod)) return;
+    SDL_SetTextureColorMod(tex, Byte(mod.r), Byte(mod.g), Byte(mod.b));
+    SDL_SetTextureAlphaMod(tex, Byte(mod.a));
+    SDL_RenderCopyExF(renderer_, tex, &src, &to, double(q.angle), &center, flip);
+  };
   if (q.material && q.material->DrawsOutline()) {
     float actualS = 1;
-    if (SDL_Texture* s = TextureFor(*q.texture, Silhouette, scale, &actualS)) {
+    const std::uint8_t* silhouette = nullptr;
+    if (SDL_Texture* s = TextureFor(*q.texture, Silhouette, scale, &actualS, &silhouette)) {
       Color oc = q.material->GetColor("_OutLineColor", Color::Black());
+      oc.a *= q.color.a;
       float spread = std::max(1.0f, q.material->GetFloat("_OutLineSpread", 0.007f) * q.dest.width);
-      SDL_SetTextureColorMod(s, Byte(oc.r), Byte(oc.g), Byte(oc.b));
-      SDL_SetTextureAlphaMod(s, Byte(oc.a * q.color.a));
       static const float dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7071f, 0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
-      for (auto& d : dirs) {
-        SDL_FRect o{dst.x + d[0] * spread, dst.y + d[1] * spread, dst.w, dst.h};
-        SDL_RenderCopyExF(renderer_, s, &src, &o, double(q.angle), &center, flip);
-      }
+      for (auto& d : dirs) copy(s, silhouette, {dst.x + d[0] * spread, dst.y + d[1] * spread, dst.w, dst.h}, oc);
     }
   }
-  SDL_SetTextureColorMod(t, Byte(q.color.r), Byte(q.color.g), Byte(q.color.b));
-  SDL_SetTextureAlphaMod(t, Byte(q.color.a));
-  SDL_RenderCopyExF(renderer_, t, &src, &dst, double(q.angle), &center, flip);
+  copy(t, pixels, dst, q.color);
 }
 
 void SdlRenderDevice::DrawText(const TextDraw& t) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "engine/platform/sdl/SdlText.h"
 #include "engine/render/RenderDevice.h"
@@ -44,7 +45,18 @@ public:
 
 private:
   enum Variant { Plain, Grey, Silhouette };
-  SDL_Texture* TextureFor(Texture& texture, Variant variant, float scale, float* actualScale);
+  struct Uploaded {
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint8_t> pixels;  // the variant's pixels (plain ones live in the Texture)
+  };
+  // The uploaded picture; `pixels` (RGBA, `pixelWidth` wide) are its CPU copy.
+  SDL_Texture* TextureFor(Texture& texture, Variant variant, float scale, float* actualScale,
+                          const std::uint8_t** pixels = nullptr, int* pixelWidth = nullptr);
+  // A rotated or flipped copy onto the offscreen surface, done here in one pass (the software
+  // renderer makes, clears, filters and blends two temporary surfaces for it); false when it
+  // does not apply and SDL should draw.
+  bool CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const SDL_Rect& src, const SDL_FRect& dst,
+                       SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod);
   SDL_Texture* TargetFor(RenderTexture* rt);
   void ApplyTarget(RenderTexture* rt);
 
@@ -53,7 +65,8 @@ private:
   SDL_Surface* surface_;
   std::string name_;
   std::unique_ptr<SdlText> text_;
-  std::map<std::tuple<std::uint64_t, int, int>, SDL_Texture*> textures_;
+  std::map<std::tuple<std::uint64_t, int, int>, Uploaded> textures_;
+  bool software_ = false;
   RenderTexture* current_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -209,6 +209,17 @@ bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth
   return true;
 }
 
+std::uint32_t SdlRenderDevice::BlendFormat() const {
+  // Render textures and the offscreen surface are RGBA32; a window's surface is usually
+  // XRGB8888, whose colour masks ARGB8888 shares.
+  if (current_ || surface_) return SDL_PIXELFORMAT_RGBA32;
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  std::uint32_t f = window ? SDL_GetWindowPixelFormat(window) : std::uint32_t(SDL_PIXELFORMAT_UNKNOWN);
+  if (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) return SDL_PIXELFORMAT_ARGB8888;
+  if (f == SDL_PIXELFORMAT_BGR888 || f == SDL_PIXELFORMAT_ABGR8888) return SDL_PIXELFORMAT_ABGR8888;
+  return SDL_PIXELFORMAT_RGBA32;
+}
+
 SDL_Texture* SdlRenderDevice::TargetFor(RenderTexture* rt) {
   if (!rt) return nullptr;
   auto* h = static_cast<TargetHandle*>(rt->backendHandle.get());
@@ -304,6 +315,13 @@ void SdlRenderDevice::DrawText(const TextDraw& t) {
                 float(b->width), float(b->height)};
   dst.x = std::round(dst.x);
   dst.y = std::round(dst.y);
+  if (software_) {
+    SDL_Color c{Byte(t.color.r), Byte(t.color.g), Byte(t.color.b), Byte(t.color.a)};
+    if (SDL_Texture* tinted = text_->Tinted(*b, c, BlendFormat())) {
+      SDL_RenderCopyF(renderer_, tinted, nullptr, &dst);
+      return;
+    }
+  }
   SDL_SetTextureColorMod(b->texture, Byte(t.color.r), Byte(t.color.g), Byte(t.color.b));
   SDL_SetTextureAlphaMod(b->texture, Byte(t.color.a));
   SDL_RenderCopyF(renderer_, b->texture, nullptr, &dst);

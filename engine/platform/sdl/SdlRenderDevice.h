@@ -58,6 +58,8 @@ private:
   bool CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const SDL_Rect& src, const SDL_FRect& dst,
                        SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod);
   SDL_Texture* TargetFor(RenderTexture* rt);
+  // The texture format that blends fastest onto the current target on the software renderer.
+  std::uint32_t BlendFormat() const;
   void ApplyTarget(RenderTexture* rt);
 
   SDL_Renderer* renderer_;

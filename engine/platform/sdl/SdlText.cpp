@@ -142,12 +142,17 @@ int SdlText::FallbackFor(char32_t cp) {
 }
 
 SdlText::SdlText(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info{};
+  software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   ttfReady_ = TTF_WasInit() > 0 || TTF_Init() == 0;
   if (!ttfReady_) Debug::LogError(std::string("SDL_ttf could not be initialised: ") + TTF_GetError());
 }
 
 SdlText::~SdlText() {
-  for (auto& [k, b] : blocks_) SDL_DestroyTexture(b.texture);
+  for (auto& [k, b] : blocks_) {
+    SDL_DestroyTexture(b.texture);
+    if (b.tinted) SDL_DestroyTexture(b.tinted);
+  }
   for (auto& [k, f] : systemFonts_) TTF_CloseFont(f);
   for (auto& [k, f] : contentFonts_) TTF_CloseFont(f);
   // TTF stays initialised: other devices of the process may use it.
@@ -315,6 +320,13 @@ const SdlText::Block* SdlText::Get(const std::string& text, const TextStyle& sty
           i = j;
         }
       }
+      if (software_) {
+        block.coverage.resize(std::size_t(surface->w) * std::size_t(surface->h));
+        for (int y = 0; y < surface->h; ++y) {
+          const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + std::size_t(y) * std::size_t(surface->pitch);
+          for (int x = 0; x < surface->w; ++x) block.coverage[std::size_t(y) * std::size_t(surface->w) + std::size_t(x)] = row[x * 4 + 3];
+        }
+      }
       block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
       if (block.texture) SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
       block.width = surface->w;
@@ -327,12 +339,39 @@ const SdlText::Block* SdlText::Get(const std::string& text, const TextStyle& sty
   return stored.texture ? &stored : nullptr;
 }
 
+SDL_Texture* SdlText::Tinted(const Block& b, SDL_Color c, std::uint32_t format) {
+  std::uint32_t tint = std::uint32_t(c.r) | std::uint32_t(c.g) << 8 | std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24;
+  if (b.coverage.empty()) return nullptr;
+  if (b.tinted && b.tint == tint) return b.tinted;
+  if (!b.tinted) {
+    b.tinted = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, b.width, b.height);
+    if (!b.tinted) return nullptr;
+    SDL_SetTextureBlendMode(b.tinted, SDL_BLENDMODE_BLEND);
+  }
+  std::vector<std::uint8_t> rgba(b.coverage.size() * 4);
+  for (std::size_t i = 0; i < b.coverage.size(); ++i) {
+    rgba[i * 4] = c.r;
+    rgba[i * 4 + 1] = c.g;
+    rgba[i * 4 + 2] = c.b;
+    rgba[i * 4 + 3] = std::uint8_t((unsigned(b.coverage[i]) * c.a + 127) / 255);
+  }
+  if (format != SDL_PIXELFORMAT_RGBA32) {
+    std::vector<std::uint8_t> converted(rgba.size());
+    SDL_ConvertPixels(b.width, b.height, SDL_PIXELFORMAT_RGBA32, rgba.data(), b.width * 4, format, converted.data(), b.width * 4);
+    rgba.swap(converted);
+  }
+  SDL_UpdateTexture(b.tinted, nullptr, rgba.data(), b.width * 4);
+  b.tint = tint;
+  return b.tinted;
+}
+
 void SdlText::EndFrame() {
   ++frame_;
   if (blocks_.size() < 256) return;
   for (auto it = blocks_.begin(); it != blocks_.end();) {
     if (frame_ - it->second.lastUsed > 120) {
       SDL_DestroyTexture(it->second.texture);
+      if (it->second.tinted) SDL_DestroyTexture(it->second.tinted);
       it = blocks_.erase(it);
     } else {
       ++it;

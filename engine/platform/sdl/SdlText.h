@@ -30,10 +30,17 @@ public:
     SDL_Texture* texture = nullptr;  // white; tinted when drawn
     int width = 0, height = 0;
     std::uint64_t lastUsed = 0;
+    std::vector<std::uint8_t> coverage;  // alpha per pixel, kept on the software renderer
+    mutable SDL_Texture* tinted = nullptr;
+    mutable std::uint32_t tint = 0;
   };
   // The rendered text, wrapped at maxWidth (<= 0: only at line breaks); null when nothing
   // can be drawn.
   const Block* Get(const std::string& text, const TextStyle& style, int maxWidth);
+  // The block in one colour, alpha included, in `format` (remade when the colour changes). On
+  // the software renderer a colour-modulated copy takes a slow per-pixel path; a plain blend
+  // of a texture in the target's format is the fast one.
+  SDL_Texture* Tinted(const Block& block, SDL_Color color, std::uint32_t format);
   Vector2 Measure(const std::string& text, const TextStyle& style, int maxWidth);
   // Drops blocks not used for a while; call once per frame.
   void EndFrame();
@@ -62,6 +69,7 @@ private:
   bool DoLayout(const std::string& text, const TextStyle& style, int maxWidth, Layout& out);
 
   SDL_Renderer* renderer_;
+  bool software_ = false;
   bool ttfReady_ = false;
   std::map<std::pair<std::size_t, int>, TTF_Font*> systemFonts_;
   std::map<std::pair<std::uint64_t, int>, TTF_Font*> contentFonts_;

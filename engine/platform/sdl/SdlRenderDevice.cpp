@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
@@ -19,6 +20,14 @@ struct TargetHandle {
 };
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+// Interpolates two RGBA pixels by f/256 (f < 256), two channels at a time.
+inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, unsigned f) {
+  const std::uint32_t m = 0x00ff00ff;
+  std::uint32_t rb = (((a & m) * (256 - f) + (b & m) * f) >> 8) & m;
+  std::uint32_t ga = ((((a >> 8) & m) * (256 - f) + ((b >> 8) & m) * f) >> 8) & m;
+  return rb | ga << 8;
+}
 
 }  // namespace
 
@@ -172,37 +181,34 @@ bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth
     for (int px = from; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
       std::int64_t ix = tx >> 16, iy = ty >> 16;
       if (tx < 0 || ty < 0 || ix >= src.w - 1 || iy >= src.h - 1) continue;
-      const std::uint8_t* p00 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
-      const std::uint8_t* p10 = p00 + stride;
-      unsigned a00 = p00[3], a01 = p00[7], a10 = p10[3], a11 = p10[7];
-      if ((a00 | a01 | a10 | a11) == 0) continue;
-      unsigned fx = unsigned(tx >> 8) & 0xff, fy = unsigned(ty >> 8) & 0xff;
-      unsigned v[4];
-      for (int k = 0; k < 4; ++k) {
-        unsigned top = p00[k] * (256 - fx) + p00[k + 4] * fx;
-        unsigned bottom = p10[k] * (256 - fx) + p10[k + 4] * fx;
-        v[k] = (top * (256 - fy) + bottom * fy + 32768) >> 16;
-      }
+      const std::uint8_t* p0 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
+      std::uint32_t c00, c01, c10, c11;
+      std::memcpy(&c00, p0, 4);
+      std::memcpy(&c01, p0 + 4, 4);
+      std::memcpy(&c10, p0 + stride, 4);
+      std::memcpy(&c11, p0 + stride + 4, 4);
+      if (((c00 | c01 | c10 | c11) >> 24) == 0) continue;
+      // Inside a flat area of the picture (most of it) there is nothing to interpolate; else
+      // two channels per multiply: R and B, G and A in 16-bit lanes.
+      std::uint32_t v = c00 == c01 && c00 == c10 && c00 == c11 ? c00 : Lerp(Lerp(c00, c01, unsigned(tx >> 8) & 0xff), Lerp(c10, c11, unsigned(tx >> 8) & 0xff), unsigned(ty >> 8) & 0xff);
       if (modulate) {
-        v[0] = v[0] * mr / 255;
-        v[1] = v[1] * mg / 255;
-        v[2] = v[2] * mb / 255;
-        v[3] = v[3] * ma / 255;
+        v = (v & 0xff) * mr / 255 | ((v >> 8 & 0xff) * mg / 255) << 8 | ((v >> 16 & 0xff) * mb / 255) << 16 |
+            ((v >> 24) * ma / 255) << 24;
       }
-      unsigned a = v[3];
+      std::uint32_t a = v >> 24;
       if (a == 0) continue;
       if (a == 255) {
-        d[0] = std::uint8_t(v[0]);
-        d[1] = std::uint8_t(v[1]);
-        d[2] = std::uint8_t(v[2]);
-        d[3] = 255;
+        std::memcpy(d, &v, 4);
         continue;
       }
-      unsigned ia = 255 - a;
-      d[0] = std::uint8_t((v[0] * a + d[0] * ia + 127) / 255);
-      d[1] = std::uint8_t((v[1] * a + d[1] * ia + 127) / 255);
-      d[2] = std::uint8_t((v[2] * a + d[2] * ia + 127) / 255);
-      d[3] = std::uint8_t(a + (d[3] * ia + 127) / 255);
+      std::uint32_t old;
+      std::memcpy(&old, d, 4);
+      std::uint32_t w = a + (a >> 7), iw = 256 - w;
+      std::uint32_t rb = (((v & 0x00ff00ff) * w + (old & 0x00ff00ff) * iw) >> 8) & 0x00ff00ff;
+      std::uint32_t g = (((v >> 8 & 0xff) * w + (old >> 8 & 0xff) * iw) >> 8) & 0xff;
+      std::uint32_t outA = a + (((old >> 24) * iw) >> 8);
+      std::uint32_t result = rb | g << 8 | outA << 24;
+      std::memcpy(d, &result, 4);
     }
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);

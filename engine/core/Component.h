@@ -115,6 +115,8 @@ private:
   bool awoken_ = false;
   bool enableNotified_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
+  bool destroyNotified_ = false;
+  std::size_t updateIndex_ = static_cast<std::size_t>(-1);  // place in the world's update list
 };
 
 }  // namespace Vanto

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Boxed.h"
+#include "engine/core/CallList.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Math.h"
@@ -53,8 +54,10 @@ struct EnumNames {
 
 class FieldVisitor {
 public:
+  // Reads fields from `in`.
   FieldVisitor(const Json& in, ContentContext& ctx) : in_(&in), ctx_(ctx) {}
-  FieldVisitor(Json& out, ContentContext& ctx) : out_(&out), ctx_(ctx) {}
+  // Writes fields into *out.
+  FieldVisitor(Json* out, ContentContext& ctx) : out_(out), ctx_(ctx) {}
 
   bool Reading() const { return in_ != nullptr; }
   ContentContext& Context() { return ctx_; }
@@ -273,7 +276,7 @@ struct FieldCodec<T, std::enable_if_t<detail::HasFields<T> && !std::is_base_of_v
   }
   static Json Write(T& v, ContentContext& ctx) {
     Json out = Json::object();
-    FieldVisitor fv(out, ctx);
+    FieldVisitor fv(&out, ctx);
     v.Fields(fv);
     return out;
   }
@@ -346,6 +349,12 @@ struct FieldCodec<AssetRef<T>> {
   static Json Write(const AssetRef<T>& v, ContentContext&) {
     return v.Path().empty() ? Json(nullptr) : Json(v.Path());
   }
+};
+
+template <>
+struct FieldCodec<CallList> {
+  static void Read(const Json& j, CallList& v, ContentContext& ctx) { FieldCodec<std::vector<BoundCall>>::Read(j, v.calls, ctx); }
+  static Json Write(const CallList& v, ContentContext& ctx) { return FieldCodec<std::vector<BoundCall>>::Write(v.calls, ctx); }
 };
 
 }  // namespace Vanto

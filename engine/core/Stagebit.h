@@ -42,6 +42,8 @@ public:
   bool SurvivesSceneLoad() const;
 
   Scene GetScene() const;
+  // Built by a loader and not yet part of a scene: no notifications, not found by searches.
+  bool IsStaged() const { return staged_; }
 
   // Components. The transform is always the first component.
   template <class T>

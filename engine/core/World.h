@@ -100,7 +100,7 @@ private:
     double dueTime;
   };
   std::vector<PendingDestroy> pendingDestroy_;
-  std::vector<RoutineEntry> routines_;
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;  // stable: a routine may start others
   std::uint64_t nextRoutineId_ = 1;
   int updateDepth_ = 0;
 };

@@ -1,0 +1,349 @@
+#include "engine/core/Content.h"
+
+#include <unordered_set>
+
+#include "engine/core/App.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/SceneTable.h"
+#include "engine/core/Stagebit.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+
+namespace Vanto {
+namespace {
+
+std::shared_ptr<Asset> ParseJsonFile(const ResourceFile& f, bool scene) {
+  Json j;
+  try {
+    j = Json::parse(f.bytes.begin(), f.bytes.end());
+  } catch (const Json::parse_error& e) {
+    throw ParseError(f.file + ": " + e.what());
+  }
+  if (scene) {
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+      throw FormatError(f.file + ": a scene needs {\"objects\": [...]}.");
+    return std::make_shared<SceneAsset>(std::move(j));
+  }
+  if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
+    throw FormatError(f.file + ": a template needs {\"root\": {...}}.");
+  return std::make_shared<TemplateAsset>(std::move(j));
+}
+
+RegisterResourceLoader<TemplateAsset> templateLoader({".template.json"},
+                                                     [](const ResourceFile& f) { return ParseJsonFile(f, false); });
+RegisterResourceLoader<SceneAsset> sceneLoader({".scene.json"}, [](const ResourceFile& f) { return ParseJsonFile(f, true); });
+
+const std::unordered_set<std::string> kObjectKeys = {"id",       "name",      "tag",        "layer",    "active",
+                                                     "hidden",   "position",  "rotation",   "scale",    "transform",
+                                                     "components", "children", "template"};
+
+int LayerFrom(const Json& j, ContentContext& ctx) {
+  if (j.is_number_integer()) return j.get<int>();
+  if (j.is_string()) {
+    static const std::pair<const char*, int> names[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2},
+                                                        {"Water", 4},   {"UI", 5}};
+    for (auto& [n, v] : names)
+      if (j.get<std::string>() == n) return v;
+  }
+  ctx.Fail("layer must be a number 0-31 or a known layer name, got " + j.dump());
+}
+
+}  // namespace
+
+class ContentBuilder {
+public:
+  ContentBuilder(std::string file, int sceneId, bool allowHandles) : sceneId_(sceneId) {
+    ctx_.file = std::move(file);
+    ctx_.allowHandles = allowHandles;
+  }
+
+  Stagebit* Build(const Json& obj, Transform* parent) {
+    if (!obj.is_object()) ctx_.Fail("an object description must be a JSON object, got " + obj.dump());
+    std::string name = "New Stagebit";
+    if (obj.contains("name")) {
+      if (!obj["name"].is_string()) ctx_.Fail("an object name must be text, got " + obj["name"].dump());
+      name = obj["name"].get<std::string>();
+    }
+    std::string where = "object '" + name + "'";
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+      if (!kObjectKeys.count(it.key())) Fail(where, "unknown key '" + it.key() + "'");
+
+    Stagebit* s = nullptr;
+    Json transformFields = Json::object();
+    if (obj.contains("template")) {
+      if (!obj["template"].is_string()) Fail(where, "\"template\" must be a path");
+      std::string path = obj["template"].get<std::string>();
+      std::shared_ptr<TemplateAsset> tmpl;
+      try {
+        tmpl = Resources::Load<TemplateAsset>(path);
+      } catch (const ArgumentError& e) {
+        Fail(where, e.what());
+      }
+      if (!tmpl) Fail(where, "unknown template \"" + path + "\"");
+      if (++depth_ > 32) Fail(where, "templates nest deeper than 32 levels (a template that includes itself?)");
+      nested_.push_back(std::make_unique<ContentBuilder>(path + ".template.json", sceneId_, false));
+      nested_.back()->depth_ = depth_;
+      s = nested_.back()->Build(tmpl->json["root"], parent);
+      --depth_;
+      if (obj.contains("name")) s->Name(name);
+    } else {
+      s = NewStagebit(name, obj, where);
+      if (parent) s->GetTransform()->SetParent(parent, false);
+      if (obj.contains("transform") && obj["transform"].contains("fields")) {
+        const Json& f = obj["transform"]["fields"];
+        if (!f.is_object()) Fail(where, "transform fields must be an object");
+        transformFields = f;
+      }
+    }
+    where = "object '" + s->Name() + "'";
+    for (const char* key : {"position", "rotation", "scale"})
+      if (obj.contains(key)) transformFields[key] = obj[key];
+    if (!transformFields.empty()) pending_.push_back({s->GetTransform(), std::move(transformFields), where + ", transform"});
+
+    if (obj.contains("tag")) {
+      if (!obj["tag"].is_string()) Fail(where, "tag must be text");
+      s->Tag(obj["tag"].get<std::string>());
+    }
+    if (obj.contains("layer")) {
+      ctx_.where = where;
+      s->Layer(LayerFrom(obj["layer"], ctx_));
+    }
+    if (obj.contains("active")) {
+      if (!obj["active"].is_boolean()) Fail(where, "active must be true or false");
+      s->activeSelf_ = obj["active"].get<bool>();
+    }
+    if (obj.contains("hidden")) {
+      if (!obj["hidden"].is_boolean()) Fail(where, "hidden must be true or false");
+      s->Hidden(obj["hidden"].get<bool>());
+    }
+    if (obj.contains("id")) Register(obj["id"], s, where);
+
+    if (obj.contains("components")) {
+      const Json& list = obj["components"];
+      if (!list.is_array()) Fail(where, "components must be a list");
+      for (const Json& cj : list) AddComponent(s, cj, where);
+    }
+    if (obj.contains("children")) {
+      const Json& list = obj["children"];
+      if (!list.is_array()) Fail(where, "children must be a list");
+      for (const Json& child : list) Build(child, s->GetTransform());
+    }
+    return s;
+  }
+
+  void ReadFields() {
+    for (auto& n : nested_) n->ReadFields();
+    for (auto& p : pending_) {
+      Ref<Component> keep(p.component);
+      if (!keep) continue;
+      ctx_.where = p.where;
+      FieldVisitor v(p.fields, ctx_);
+      p.component->Fields(v);
+      auto unknown = v.UnknownKeys();
+      if (!unknown.empty()) ctx_.Fail("unknown field '" + unknown.front() + "'");
+    }
+  }
+
+  ContentContext& Context() { return ctx_; }
+
+  // Frees everything built so far, without notifications.
+  void Abort() {
+    for (auto& n : nested_) n->Abort();
+    for (auto& r : created_)
+      if (Stagebit* s = r.Get()) App::Require().GetWorld().DestroyNow(s, false);
+    created_.clear();
+  }
+
+private:
+  struct Pending {
+    Component* component;
+    Json fields;
+    std::string where;
+  };
+
+  [[noreturn]] void Fail(const std::string& where, const std::string& message) {
+    ctx_.where = where;
+    ctx_.Fail(message);
+  }
+
+  Stagebit* NewStagebit(const std::string& name, const Json& obj, const std::string& where) {
+    std::string transformType = "Transform";
+    if (obj.contains("transform")) {
+      const Json& t = obj["transform"];
+      if (!t.is_object()) Fail(where, "transform must be an object");
+      for (auto it = t.begin(); it != t.end(); ++it)
+        if (it.key() != "type" && it.key() != "fields") Fail(where, "unknown transform key '" + it.key() + "'");
+      if (t.contains("type")) {
+        if (!t["type"].is_string()) Fail(where, "transform type must be a class name");
+        transformType = t["type"].get<std::string>();
+      }
+    }
+    auto make = ComponentRegistry::Find(transformType);
+    if (!make) Fail(where, "unknown transform class '" + transformType + "'");
+    Component* c = make();
+    auto* tr = dynamic_cast<Transform*>(c);
+    if (!tr) {
+      Object::DestroyImmediate(c);
+      Fail(where, "'" + transformType + "' is not a transform class");
+    }
+    auto* s = new Stagebit();
+    created_.emplace_back(s);
+    s->staged_ = true;
+    s->sceneId_ = sceneId_;
+    s->Name(name);
+    App::Require().GetWorld().AddRoot(s);
+    s->Attach(tr);
+    return s;
+  }
+
+  void AddComponent(Stagebit* s, const Json& cj, const std::string& where) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+      Fail(where, "a component needs {\"type\": \"<class>\"}, got " + cj.dump());
+    std::string type = cj["type"].get<std::string>();
+    for (auto it = cj.begin(); it != cj.end(); ++it)
+      if (it.key() != "type" && it.key() != "id" && it.key() != "enabled" && it.key() != "fields")
+        Fail(where + ", component '" + type + "'", "unknown key '" + it.key() + "'");
+    auto make = ComponentRegistry::Find(type);
+    if (!make) Fail(where, "unknown component '" + type + "'");
+    Component* c = make();
+    if (dynamic_cast<Transform*>(c)) {
+      Object::DestroyImmediate(c);
+      Fail(where, "a transform is given with \"transform\", not as a component");
+    }
+    s->Attach(c);
+    std::string cwhere = where + ", component '" + type + "'";
+    if (cj.contains("enabled")) {
+      if (!cj["enabled"].is_boolean()) Fail(cwhere, "enabled must be true or false");
+      c->Enabled(cj["enabled"].get<bool>());
+    }
+    if (cj.contains("id")) Register(cj["id"], c, cwhere);
+    Json fields = Json::object();
+    if (cj.contains("fields")) {
+      if (!cj["fields"].is_object()) Fail(cwhere, "fields must be an object");
+      fields = cj["fields"];
+    }
+    pending_.push_back({c, std::move(fields), cwhere});
+  }
+
+  void Register(const Json& id, Object* o, const std::string& where) {
+    if (!id.is_string() && !id.is_number_integer()) Fail(where, "an id must be a number or text");
+    std::string key = ContentContext::IdKey(id);
+    if (!ctx_.ids.emplace(key, o->Handle()).second) Fail(where, "the id " + id.dump() + " is used twice");
+  }
+
+  ContentContext ctx_;
+  int sceneId_;
+  int depth_ = 0;
+  std::vector<Pending> pending_;
+  std::vector<std::unique_ptr<ContentBuilder>> nested_;
+  std::vector<Ref<Stagebit>> created_;
+};
+
+namespace {
+
+int SceneOf(Transform* parent) {
+  return parent ? parent->GetStagebit()->GetScene().Handle() : App::Require().Scenes().activeId;
+}
+
+Stagebit* Finish(ContentBuilder& b, const Json& rootJson, Transform* parent, bool worldPositionStays, const Stagebit* like) {
+  Ref<Stagebit> root;
+  try {
+    root = b.Build(rootJson, nullptr);
+    b.ReadFields();
+  } catch (...) {
+    b.Abort();
+    throw;
+  }
+  Stagebit* r = root.Get();
+  if (like && !parent) {
+    Transform* t = r->GetTransform();
+    t->LocalScale(like->GetTransform()->LossyScale());
+    t->LocalEulerAngles(like->GetTransform()->EulerAngles());
+    t->LocalPosition(like->GetTransform()->Position());
+  }
+  if (parent) r->GetTransform()->SetParent(parent, worldPositionStays);
+  App::Require().GetWorld().ActivateStaged(r);
+  return root.Get();
+}
+
+void AssignIds(const Stagebit* s, ContentContext& ctx, int& next) {
+  ctx.idOf[s->Handle()] = std::to_string(next++);
+  for (Component* c : s->Components()) ctx.idOf[c->Handle()] = std::to_string(next++);
+  Transform* t = s->GetTransform();
+  for (int i = 0; i < t->ChildCount(); ++i) AssignIds(t->GetChild(i)->GetStagebit(), ctx, next);
+}
+
+Json WriteObject(const Stagebit* s, ContentContext& ctx) {
+  Json o;
+  o["id"] = ctx.idOf[s->Handle()];
+  o["name"] = s->Name();
+  o["tag"] = s->Tag();
+  o["layer"] = s->Layer();
+  o["active"] = s->ActiveSelf();
+  o["hidden"] = s->Hidden();
+  Transform* t = s->GetTransform();
+  Json tf = Json::object();
+  FieldVisitor tv(&tf, ctx);
+  t->Fields(tv);
+  o["transform"] = {{"type", t->ClassName()}, {"fields", tf}};
+  Json comps = Json::array();
+  for (Component* c : s->Components()) {
+    if (c == t) continue;
+    Json f = Json::object();
+    FieldVisitor v(&f, ctx);
+    c->Fields(v);
+    comps.push_back({{"type", c->ClassName()}, {"id", ctx.idOf[c->Handle()]}, {"enabled", c->Enabled()}, {"fields", f}});
+  }
+  o["components"] = comps;
+  Json children = Json::array();
+  for (int i = 0; i < t->ChildCount(); ++i) children.push_back(WriteObject(t->GetChild(i)->GetStagebit(), ctx));
+  o["children"] = children;
+  return o;
+}
+
+}  // namespace
+
+Stagebit* Instantiate(std::string_view templatePath, Transform* parent, bool worldPositionStays) {
+  auto tmpl = Resources::Load<TemplateAsset>(templatePath);
+  if (!tmpl) throw ArgumentError("No object template \"" + std::string(templatePath) + "\".");
+  ContentBuilder b(std::string(templatePath) + ".template.json", SceneOf(parent), false);
+  return Finish(b, tmpl->json["root"], parent, worldPositionStays, nullptr);
+}
+
+Stagebit* Instantiate(const Stagebit* original, Transform* parent, bool worldPositionStays) {
+  if (!original) throw NullReferenceError("Instantiate was given no object to copy.");
+  Json tree = detail::WriteTree(original);
+  ContentBuilder b("copy of '" + original->Name() + "'", SceneOf(parent), true);
+  Stagebit* copy = Finish(b, tree, parent, worldPositionStays, original);
+  copy->Name(original->Name() + "(Clone)");
+  return copy;
+}
+
+namespace detail {
+
+std::vector<Stagebit*> BuildScene(const SceneAsset& scene, const std::string& file, int sceneId) {
+  ContentBuilder b(file, sceneId, false);
+  std::vector<Ref<Stagebit>> roots;
+  try {
+    for (const Json& obj : scene.json["objects"]) roots.emplace_back(b.Build(obj, nullptr));
+    b.ReadFields();
+  } catch (...) {
+    b.Abort();
+    throw;
+  }
+  std::vector<Stagebit*> out;
+  for (auto& r : roots)
+    if (r) out.push_back(r.Get());
+  return out;
+}
+
+Json WriteTree(const Stagebit* root) {
+  ContentContext ctx;
+  int next = 1;
+  AssignIds(root, ctx, next);
+  return WriteObject(root, ctx);
+}
+
+}  // namespace detail
+}  // namespace Vanto

@@ -1,0 +1,139 @@
+#include "engine/core/Resources.h"
+
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/App.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Fields.h"
+#include "engine/core/ResourceCache.h"
+
+namespace Vanto {
+namespace {
+
+struct Loader {
+  const char* typeName;
+  std::vector<std::string> endings;
+  Resources::LoadFn load;
+};
+
+struct Registry {
+  std::map<const void*, Loader> loaders;
+  std::map<std::string, std::function<std::shared_ptr<ConfigAsset>()>> configClasses;
+};
+
+Registry& Reg() {
+  static Registry r;
+  return r;
+}
+
+std::string BaseName(std::string_view path) {
+  auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+const Loader& FindLoader(const void* tag) {
+  auto it = Reg().loaders.find(tag);
+  if (it == Reg().loaders.end()) throw ArgumentError("No resource loader is registered for this kind of resource.");
+  return it->second;
+}
+
+std::shared_ptr<Asset> ReadConfigAsset(const ResourceFile& f) {
+  Json j;
+  try {
+    j = Json::parse(f.bytes.begin(), f.bytes.end());
+  } catch (const Json::parse_error& e) {
+    throw ParseError(f.file + ": " + e.what());
+  }
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+    throw FormatError(f.file + ": a configuration asset needs {\"type\": \"<class>\", \"fields\": {...}}.");
+  std::string type = j["type"].get<std::string>();
+  auto cls = Reg().configClasses.find(type);
+  if (cls == Reg().configClasses.end()) throw FormatError(f.file + ": unknown configuration asset class \"" + type + "\".");
+  std::shared_ptr<ConfigAsset> asset = cls->second();
+  ContentContext ctx;
+  ctx.file = f.file;
+  ctx.where = "asset '" + type + "'";
+  static const Json empty = Json::object();
+  const Json& fields = j.contains("fields") ? j["fields"] : empty;
+  FieldVisitor v(fields, ctx);
+  asset->Fields(v);
+  auto unknown = v.UnknownKeys();
+  if (!unknown.empty()) ctx.Fail("unknown field '" + unknown.front() + "'");
+  return asset;
+}
+
+RegisterResourceLoader<TextAsset> textLoader({".json", ".txt", ".bytes"}, [](const ResourceFile& f) {
+  return std::shared_ptr<Asset>(std::make_shared<TextAsset>(f.bytes));
+});
+RegisterResourceLoader<ConfigAsset> configLoader({".asset.json"}, ReadConfigAsset);
+
+}  // namespace
+
+void Resources::CheckPath(std::string_view path) {
+  auto refuse = [&](const char* why) {
+    std::string shown;
+    for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    throw ArgumentError("Resource path \"" + shown + "\" is refused: " + why + ".");
+  };
+  if (path.empty()) refuse("it is empty");
+  if (path.find('\0') != std::string_view::npos) refuse("it contains a NUL character");
+  if (path.find('\\') != std::string_view::npos) refuse("it contains a backslash");
+  if (path.front() == '/' || (path.size() > 1 && path[1] == ':')) refuse("it is absolute");
+  if (path.find("..") != std::string_view::npos) refuse("it contains \"..\"");
+}
+
+void Resources::RegisterTagged(const void* tag, const char* typeName, std::vector<std::string> endings, LoadFn fn) {
+  Reg().loaders[tag] = Loader{typeName, std::move(endings), std::move(fn)};
+}
+
+void Resources::RegisterConfigClass(std::string className, std::function<std::shared_ptr<ConfigAsset>()> make) {
+  Reg().configClasses[std::move(className)] = std::move(make);
+}
+
+std::shared_ptr<Asset> Resources::LoadTagged(const void* tag, std::string_view path) {
+  CheckPath(path);
+  App& app = App::Require();
+  ResourceCache& cache = app.Cache();
+  auto key = std::make_pair(tag, std::string(path));
+  if (auto it = cache.assets.find(key); it != cache.assets.end()) return it->second;
+  const Loader& loader = FindLoader(tag);
+  for (const std::string& ending : loader.endings) {
+    std::string file = std::string(path) + ending;
+    auto bytes = app.GetPlatform().ReadContentFile(file);
+    if (!bytes) continue;
+    ResourceFile rf{std::string(path), file, std::move(*bytes)};
+    std::shared_ptr<Asset> asset = loader.load(rf);
+    if (!asset) return nullptr;
+    asset->name_ = BaseName(path);
+    asset->path_ = std::string(path);
+    cache.assets[key] = asset;
+    return asset;
+  }
+  return nullptr;
+}
+
+bool Resources::ExistsTagged(const void* tag, std::string_view path) {
+  CheckPath(path);
+  App& app = App::Require();
+  if (app.Cache().assets.count({tag, std::string(path)})) return true;
+  for (const std::string& ending : FindLoader(tag).endings)
+    if (app.GetPlatform().ContentFileExists(std::string(path) + ending)) return true;
+  return false;
+}
+
+std::shared_ptr<Asset> Resources::LoadConfigAsset(std::string_view path) { return LoadTagged(TagOf<ConfigAsset>(), path); }
+
+void Resources::ThrowWrongType(std::string_view path, const char* type) {
+  throw FormatError("The configuration asset \"" + std::string(path) + "\" is not a " + type + ".");
+}
+
+std::vector<std::uint8_t> Resources::ReadFileBytes(std::string_view file) {
+  CheckPath(file);
+  auto bytes = App::Require().GetPlatform().ReadContentFile(std::string(file));
+  if (!bytes) throw ArgumentError("No content file \"" + std::string(file) + "\".");
+  return std::move(*bytes);
+}
+
+}  // namespace Vanto

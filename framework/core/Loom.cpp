@@ -15,12 +15,21 @@ namespace Kordo {
 
 std::atomic<int> Loom::s_numThreads{0};
 Loom* Loom::_current = nullptr;
-Vanto::App* Loom::s_initializedFor = nullptr;
 std::mutex Loom::s_currentLock;
 
 namespace {
 
 Vanto::RegisterComponent<Loom> registerLoom("Loom");
+
+// Marks the app that has had its dispatcher; owned by that app, so it goes with it.
+struct LoomRun final : Vanto::EngineSystem {};
+
+// Sets the mark; false when it was set already.
+bool markRun(Vanto::App& app) {
+  if (app.GetSystem<LoomRun>()) return false;
+  app.AddSystem(std::make_unique<LoomRun>());
+  return true;
+}
 
 // A fixed set of worker threads fed from one queue. Threads start on first use; the pool is
 // joined when the process ends.
@@ -90,18 +99,14 @@ Loom::~Loom() {
 }
 
 bool Loom::initialized() {
-  std::lock_guard lock(s_currentLock);
-  return s_initializedFor != nullptr && s_initializedFor == Vanto::App::Current();
+  Vanto::App* app = Vanto::App::Current();
+  return app && app->GetSystem<LoomRun>();
 }
 
 void Loom::Initialize() {
   Vanto::App* app = Vanto::App::Current();
   if (!app) return;  // not running, or not the main thread
-  {
-    std::lock_guard lock(s_currentLock);
-    if (s_initializedFor == app) return;
-    s_initializedFor = app;
-  }
+  if (!markRun(*app)) return;
   Vanto::Stagebit* go = Vanto::Stagebit::Create("Loom");
   go->AddComponent<Loom>();  // Awake makes it the current dispatcher
   Vanto::Stagebit::DontDestroyOnLoad(go);
@@ -115,9 +120,9 @@ Loom* Loom::Current() {
 
 void Loom::Awake() {
   _now = Vanto::Time::GameTime();
+  if (Vanto::App* app = Vanto::App::Current()) markRun(*app);
   std::lock_guard lock(s_currentLock);
   _current = this;
-  s_initializedFor = Vanto::App::Current();
 }
 
 void Loom::OnDisable() {

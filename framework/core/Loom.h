@@ -45,7 +45,8 @@ public:
   // Initialize, then the active dispatcher (null when none runs, or from a thread without an app
   // before the main thread created it).
   static Loom* Current();
-  // Creates the dispatcher on its own persistent object, once per running app, on the main thread.
+  // Creates the dispatcher on its own persistent object, once per running app, on the main
+  // thread; later calls (also after the dispatcher was disabled) create nothing.
   static void Initialize();
 
   static void QueueOnMainThread(LoomAction action) { QueueOnMainThread(std::move(action), {}); }
@@ -61,6 +62,7 @@ public:
 
   // Worker actions now running (or handed to a worker and about to run).
   static int numThreads() { return s_numThreads.load(); }
+  // Whether the running app has had its dispatcher (main thread).
   static bool initialized();
 
   void Awake() override;
@@ -81,8 +83,7 @@ private:
   std::atomic<double> _now{0};
 
   static std::atomic<int> s_numThreads;
-  static Loom* _current;            // guarded by s_currentLock
-  static Vanto::App* s_initializedFor;  // the app the dispatcher was made for; guarded too
+  static Loom* _current;  // guarded by s_currentLock
   static std::mutex s_currentLock;
 };
 

@@ -1,6 +1,7 @@
 #include "framework/core/KDEventManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
@@ -13,6 +14,32 @@ std::unique_ptr<KDEventManager>& spSlot() {
   return slot;
 }
 }  // namespace
+
+KDEventManager::EntryList& KDEventManager::TagTable::Get(std::string_view tag) {
+  if (EntryList* found = Find(tag)) return *found;
+  if ((used_ + 1) * 2 > slots_.size()) grow();  // at most half full: probes stay short
+  const std::uint64_t h = HashOf(tag);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = std::size_t(h) & mask;
+  while (slots_[i].bucket) i = (i + 1) & mask;
+  slots_[i].hash = h;
+  slots_[i].bucket = std::make_unique<Bucket>(Bucket{std::string(tag), {}});
+  ++used_;
+  return slots_[i].bucket->list;
+}
+
+void KDEventManager::TagTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.clear();
+  slots_.resize(old.empty() ? 16 : old.size() * 2);
+  const std::size_t mask = slots_.size() - 1;
+  for (Slot& s : old) {
+    if (!s.bucket) continue;
+    std::size_t i = std::size_t(s.hash) & mask;
+    while (slots_[i].bucket) i = (i + 1) & mask;
+    slots_[i] = std::move(s);
+  }
+}
 
 KDEventManager& KDEventManager::SP() {
   auto& slot = spSlot();
@@ -53,9 +80,7 @@ void KDEventManager::AddEvent(std::string_view tag, const KDEventHandler& handle
   }
   auto entry = std::make_unique<KDEventEntry>();
   entry->Init(std::string(tag), target, handler);
-  auto tagIt = m_tagMaps.find(tag);
-  if (tagIt == m_tagMaps.end()) tagIt = m_tagMaps.emplace(std::string(tag), EntryList{}).first;
-  tagIt->second.push_back(entry.get());
+  m_tagMaps.Get(tag).push_back(entry.get());
   targetList.push_back(std::move(entry));
 }
 
@@ -79,11 +104,11 @@ void KDEventManager::RemoveAllEvent(const KDTarget& target) {
 }
 
 void KDEventManager::ExecuteEvent(std::string_view tag, const KDEventArgs& args) {
-  auto it = m_tagMaps.find(tag);
-  if (it == m_tagMaps.end()) return;
+  EntryList* found = m_tagMaps.Find(tag);
+  if (!found) return;
   // The list may grow while listeners run (new ones land behind the walk); it never shrinks
   // during a delivery, so the index stays valid. The vector is re-read at every step.
-  EntryList& list = it->second;
+  EntryList& list = *found;
   for (std::size_t i = list.size(); i-- > 0;) {
     KDEventEntry* e = list[i];
     if (e->isDirty) continue;
@@ -111,9 +136,9 @@ void KDEventManager::Tick() {
   if (!m_isRemoveDirty) return;
   for (auto r = m_removeList.rbegin(); r != m_removeList.rend(); ++r) {
     _runEntry = *r;
-    auto tagIt = m_tagMaps.find(_runEntry->tag);
+    EntryList* tagList = m_tagMaps.Find(_runEntry->tag);
     auto targetIt = m_targetMaps.find(_runEntry->target);
-    if (tagIt == m_tagMaps.end() || targetIt == m_targetMaps.end()) continue;
+    if (!tagList || targetIt == m_targetMaps.end()) continue;
     auto& owned = targetIt->second;
     auto pos = std::find_if(owned.begin(), owned.end(), [e = _runEntry](const auto& p) { return p.get() == e; });
     if (pos == owned.end()) continue;
@@ -122,7 +147,7 @@ void KDEventManager::Tick() {
     if (owned.size() > 1) *pos = std::move(owned.back());
     owned.pop_back();
     if (owned.empty()) m_targetMaps.erase(targetIt);
-    removeFrom(tagIt->second, _runEntry);
+    removeFrom(*tagList, _runEntry);
     _runEntry->Destory();
   }
   m_removeList.clear();
@@ -132,8 +157,7 @@ void KDEventManager::Tick() {
 
 std::vector<const KDEventEntry*> KDEventManager::ListenersOf(std::string_view tag) const {
   std::vector<const KDEventEntry*> out;
-  auto it = m_tagMaps.find(tag);
-  if (it != m_tagMaps.end()) out.assign(it->second.begin(), it->second.end());
+  if (const EntryList* list = m_tagMaps.Find(tag)) out.assign(list->begin(), list->end());
   return out;
 }
 

@@ -5,6 +5,8 @@
 // remaining ones: that order is part of the bus's observable behaviour.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,11 +68,59 @@ public:
   static const KDEventArgs& NoArgs();
 
 private:
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-  };
   using EntryList = std::vector<KDEventEntry*>;
+
+  // The listeners of each tag, found by hash in a power-of-two open-addressing table. Every
+  // delivery starts with this lookup; a list, once made, keeps its address while the table
+  // grows (a delivery holds on to it while listeners add new tags).
+  class TagTable {
+  public:
+    // Inline: every delivery starts here, and an exported call would go through the PLT.
+    EntryList* Find(std::string_view tag) const {
+      if (slots_.empty()) return nullptr;
+      const std::uint64_t hash = HashOf(tag);
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.bucket) return nullptr;
+        if (s.hash == hash && s.bucket->tag == tag) return &s.bucket->list;
+      }
+    }
+    EntryList& Get(std::string_view tag);  // creates an empty list when missing
+
+  private:
+    struct Bucket {
+      std::string tag;
+      EntryList list;
+    };
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::unique_ptr<Bucket> bucket;
+    };
+    // Eight bytes per step with one multiply each: tags are short words, and a byte-wise hash
+    // is a chain of dependent multiplies that costs more than the delivery it starts.
+    static std::uint64_t HashOf(std::string_view s) {
+      constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+      std::uint64_t h = s.size() * k;
+      const char* p = s.data();
+      std::size_t n = s.size();
+      while (n > 0) {
+        std::uint64_t w = 0;
+        const std::size_t take = n < 8 ? n : 8;
+        std::memcpy(&w, p, take);
+        h = (h ^ w) * k;
+        h ^= h >> 32;
+        p += take;
+        n -= take;
+      }
+      // The table indexes by the low bits, which a product mixes worst: fold the high half in.
+      h *= k;
+      return h ^ (h >> 32);
+    }
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
 
   static void removeFrom(EntryList& list, KDEventEntry* e);
   KDEventEntry* findInTarget(const KDTarget& target, std::string_view tag) const;
@@ -78,7 +128,7 @@ private:
 
   // Owns the entries; the per-target lists are what RemoveAllEvent walks.
   std::unordered_map<KDTarget, std::vector<std::unique_ptr<KDEventEntry>>, KDTargetHash> m_targetMaps;
-  std::unordered_map<std::string, EntryList, StringHash, std::equal_to<>> m_tagMaps;
+  TagTable m_tagMaps;
   std::vector<KDEventEntry*> m_removeList;
   bool m_isRemoveDirty = false;
   KDEventEntry* _runEntry = nullptr;

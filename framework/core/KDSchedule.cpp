@@ -63,6 +63,33 @@ void KDScheduleTimer::Tick(float dt) {
     m_owner->RemoveSchedule(m_loopHandler, m_target);
 }
 
+static_assert(sizeof(KDScheduleEntry) == sizeof(KDScheduleRender));
+
+namespace {
+std::size_t blockSize(KDScheduleType type) {
+  return type == KDScheduleType::TIMER ? sizeof(KDScheduleTimer) : sizeof(KDScheduleEntry);
+}
+}  // namespace
+
+void KDSchedule::PoolDelete::operator()(KDBasicSchedule* s) const {
+  if (!s) return;
+  std::size_t size = blockSize(s->m_scheduleType);
+  s->~KDBasicSchedule();
+  pool->deallocate(s, size, alignof(std::max_align_t));
+}
+
+template <class T, class... Args>
+KDSchedule::Owned KDSchedule::make(Args&&... args) {
+  static_assert(alignof(T) <= alignof(std::max_align_t));
+  void* p = m_pool.allocate(sizeof(T), alignof(std::max_align_t));
+  try {
+    return Owned(new (p) T(std::forward<Args>(args)...), PoolDelete{&m_pool});
+  } catch (...) {
+    m_pool.deallocate(p, sizeof(T), alignof(std::max_align_t));
+    throw;
+  }
+}
+
 KDSchedule& KDSchedule::SP() {
   auto& slot = spSlot();
   if (!slot) throw Vanto::NullReferenceError("KDSchedule.SP is used before the director created it.");
@@ -101,7 +128,7 @@ void KDSchedule::markForRemoval(KDBasicSchedule* s) {
   ++m_isRemoveDirty;
 }
 
-void KDSchedule::add(std::unique_ptr<KDBasicSchedule> s) {
+void KDSchedule::add(Owned s) {
   KDBasicSchedule* raw = s.get();
   m_Alls[raw->m_target].push_back(std::move(s));
   m_lists.push_back(raw);
@@ -114,7 +141,7 @@ void KDSchedule::AddScheduleEntry(const KDLoopHandler& handler, const KDTarget& 
     s->m_pasued = paused;  // the priority stays as it was
     return;
   }
-  add(std::make_unique<KDScheduleEntry>(handler, target, priority, paused));
+  add(make<KDScheduleEntry>(handler, target, priority, paused));
 }
 
 void KDSchedule::AddScheduleRender(const KDLoopHandler& handler, const KDTarget& target, bool paused) {
@@ -123,7 +150,7 @@ void KDSchedule::AddScheduleRender(const KDLoopHandler& handler, const KDTarget&
     s->m_pasued = paused;
     return;
   }
-  add(std::make_unique<KDScheduleRender>(handler, target, paused));
+  add(make<KDScheduleRender>(handler, target, paused));
 }
 
 void KDSchedule::AddScheduleTimer(const KDLoopHandler& handler, const KDTarget& target, float interval, float delay,
@@ -141,7 +168,7 @@ void KDSchedule::AddScheduleTimer(const KDLoopHandler& handler, const KDTarget& 
     static_cast<KDScheduleTimer*>(s)->ResetTimer(paused, interval, delay, repeat, priority);
     return;
   }
-  add(std::make_unique<KDScheduleTimer>(this, handler, target, interval, delay, repeat, priority, paused));
+  add(make<KDScheduleTimer>(this, handler, target, interval, delay, repeat, priority, paused));
 }
 
 void KDSchedule::PauseShcedule(const KDLoopHandler& handler, const KDTarget& target) {
@@ -175,13 +202,23 @@ void KDSchedule::Tick(float dt) {
     std::sort(m_lists.begin(), m_lists.end(),
               [](const KDBasicSchedule* a, const KDBasicSchedule* b) { return a->m_priority > b->m_priority; });
   }
+  constexpr int kAhead = 8;  // registrations are scattered after the sort: fetch them early
   for (m_runLen = int(m_lists.size()) - 1; m_runLen >= 0; --m_runLen) {
+    if (m_runLen >= kAhead) {
+      const char* next = reinterpret_cast<const char*>(m_lists[std::size_t(m_runLen - kAhead)]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+      __builtin_prefetch(next + 128);
+    }
     m_runSchedule = m_lists[std::size_t(m_runLen)];
     if (m_runSchedule->m_pasued || m_runSchedule->isDirty) continue;
     KDBasicSchedule* s = m_runSchedule;
-    // An error ends that callback only; the pass goes on.
+    // An error ends that callback only; the pass goes on. Per-frame and render entries are
+    // final classes whose Tick is the base one: calling the handler directly saves a virtual
+    // call per entry in the hottest loop of the frame.
     try {
-      s->Tick(dt);
+      if (s->m_scheduleType == KDScheduleType::TIMER) s->Tick(dt);
+      else s->m_loopHandler(dt);
     } catch (...) {
       Vanto::Debug::LogException("KDSchedule callback", std::current_exception());
     }
@@ -192,7 +229,7 @@ void KDSchedule::Tick(float dt) {
 }
 
 void KDSchedule::removePass() {
-  std::vector<std::unique_ptr<KDBasicSchedule>> gone;
+  std::vector<Owned> gone;
   gone.reserve(m_removeLists.size());
   for (auto r = m_removeLists.rbegin(); r != m_removeLists.rend(); ++r) {
     KDBasicSchedule* s = *r;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -148,15 +149,26 @@ public:
   bool InPass() const { return m_runLen >= 0; }
 
 private:
-  using TargetList = std::vector<std::unique_ptr<KDBasicSchedule>>;
+  // Registrations live in a pool of same-size blocks, so a pass walks memory that lies
+  // together instead of one heap block per registration.
+  struct PoolDelete {
+    std::pmr::memory_resource* pool = nullptr;
+    void operator()(KDBasicSchedule* s) const;
+  };
+  using Owned = std::unique_ptr<KDBasicSchedule, PoolDelete>;
+  using TargetList = std::vector<Owned>;
+
+  template <class T, class... Args>
+  Owned make(Args&&... args);
 
   KDBasicSchedule* find(const KDLoopHandler& handler, const KDTarget& target) const;
   // Revives a marked registration; true when it had been marked.
   bool revive(KDBasicSchedule* s);
   void markForRemoval(KDBasicSchedule* s);
-  void add(std::unique_ptr<KDBasicSchedule> s);
+  void add(Owned s);
   void removePass();
 
+  std::pmr::unsynchronized_pool_resource m_pool;  // declared first: destroyed last
   std::unordered_map<KDTarget, TargetList, KDTargetHash> m_Alls;  // owns the registrations
   std::vector<KDBasicSchedule*> m_lists;
   std::vector<KDBasicSchedule*> m_removeLists;

@@ -109,6 +109,7 @@ void KDEventManager::ExecuteEvent(std::string_view tag, const KDEventArgs& args)
   // The list may grow while listeners run (new ones land behind the walk); it never shrinks
   // during a delivery, so the index stays valid. The vector is re-read at every step.
   EntryList& list = *found;
+  ++m_deliveryDepth;
   for (std::size_t i = list.size(); i-- > 0;) {
     KDEventEntry* e = list[i];
     if (e->isDirty) continue;
@@ -119,6 +120,7 @@ void KDEventManager::ExecuteEvent(std::string_view tag, const KDEventArgs& args)
       Vanto::Debug::LogException("KDEventManager listener of \"" + e->tag + "\"", std::current_exception());
     }
   }
+  --m_deliveryDepth;
 }
 
 void KDEventManager::removeFrom(EntryList& list, KDEventEntry* e) {
@@ -134,6 +136,12 @@ void KDEventManager::removeFrom(EntryList& list, KDEventEntry* e) {
 
 void KDEventManager::Tick() {
   if (!m_isRemoveDirty) return;
+  if (m_deliveryDepth > 0) {
+    // The sweep shrinks lists that a delivery is walking by index and frees their entries;
+    // the marks wait for the next Tick outside any delivery.
+    Vanto::Debug::LogError("KDEventManager: Tick was called during a delivery; the removal pass waits");
+    return;
+  }
   for (auto r = m_removeList.rbegin(); r != m_removeList.rend(); ++r) {
     _runEntry = *r;
     EntryList* tagList = m_tagMaps.Find(_runEntry->tag);

@@ -58,7 +58,7 @@ public:
   void RemoveAllEvent(const KDTarget& target);
   void ExecuteEvent(std::string_view tag, const KDEventArgs& args);
   void ExecuteEvent(std::string_view tag) { ExecuteEvent(tag, NoArgs()); }
-  // The removal pass; never from inside a delivery.
+  // The removal pass. From inside a delivery it is refused (logged) and waits for the next call.
   void Tick();
 
   // Inspection: listeners of a tag in list order (marked ones included).
@@ -132,6 +132,7 @@ private:
   std::vector<KDEventEntry*> m_removeList;
   bool m_isRemoveDirty = false;
   KDEventEntry* _runEntry = nullptr;
+  int m_deliveryDepth = 0;  // deliveries in progress (they nest)
 };
 
 }  // namespace Kordo

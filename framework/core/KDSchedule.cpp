@@ -195,6 +195,12 @@ void KDSchedule::RemoveAllSchedule(const KDTarget& target) {
 }
 
 void KDSchedule::Tick(float dt) {
+  if (m_runLen >= 0) {
+    // A nested pass would reset the shared cursor and could free the registration whose
+    // callback is running.
+    Vanto::Debug::LogError("KDSchedule: Tick was called from inside a pass; the call is ignored");
+    return;
+  }
   if (m_isSort) {
     m_isSort = false;
     // Highest priority value first, so the downward walk meets the lowest first. Equal

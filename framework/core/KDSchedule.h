@@ -140,7 +140,7 @@ public:
   void RemoveSchedule(const KDLoopHandler& handler, const KDTarget& target);
   void RemoveAllSchedule(const KDTarget& target);
 
-  // One pass. Must not be called from inside a pass (the cursor is shared).
+  // One pass. From inside a pass it is refused (logged): the cursor is shared.
   void Tick(float dt);
 
   // Inspection: the live or marked registration of (handler, target), or null.

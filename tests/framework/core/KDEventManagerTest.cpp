@@ -188,3 +188,59 @@ TEST(KDEventManager, AFailingListenerEndsOnlyItsOwnCall) {
   EXPECT_EQ(log, (std::vector<std::string>{"A"}));
   EXPECT_TRUE(Vanto::Debug::Contains("listener failed", Vanto::LogLevel::Error));
 }
+
+namespace {
+// Registers listeners for many new tags from inside a delivery, so the tag table grows while
+// the delivery still walks its list.
+struct Grower {
+  KDEventManager* bus = nullptr;
+  Listener* sink = nullptr;
+  void on(const std::string&, const KDEventArgs&) {
+    for (int i = 0; i < 200; ++i) bus->AddEvent("Grown" + std::to_string(i), sink->H(), sink);
+  }
+};
+}  // namespace
+
+TEST(KDEventManager, TagsAddedDuringADeliveryDoNotDisturbIt) {
+  KDEventManager bus;
+  std::vector<std::string> log;
+  Listener first{&log, "first"}, sink{&log, "sink"};
+  Grower g{&bus, &sink};
+  bus.AddEvent("E", first.H(), &first);
+  bus.AddEvent("E", KDEventHandler::From<&Grower::on>(&g), &g);
+  bus.ExecuteEvent("E");
+  EXPECT_EQ(log, std::vector<std::string>{"first"});
+  for (int i = 0; i < 200; i += 37) {
+    log.clear();
+    bus.ExecuteEvent("Grown" + std::to_string(i));
+    EXPECT_EQ(log, std::vector<std::string>{"sink"}) << i;
+  }
+  EXPECT_TRUE(bus.ListenersOf("Grown200").empty());
+}
+
+namespace {
+struct Sweeper {
+  KDEventManager* bus = nullptr;
+  void on(const std::string& tag, const KDEventArgs&) {
+    bus->RemoveEvent(tag, this);
+    bus->Tick();  // not allowed during a delivery
+  }
+};
+}  // namespace
+
+TEST(KDEventManager, RemovalPassIsRefusedDuringADeliveryAndRunsAfterwards) {
+  Vanto::Debug::ClearCaptured();
+  KDEventManager bus;
+  std::vector<std::string> log;
+  Listener a{&log, "A"}, b{&log, "B"};
+  Sweeper sw{&bus};
+  bus.AddEvent("E", a.H(), &a);
+  bus.AddEvent("E", KDEventHandler::From<&Sweeper::on>(&sw), &sw);
+  bus.AddEvent("E", b.H(), &b);
+  bus.ExecuteEvent("E");
+  EXPECT_EQ(log, (std::vector<std::string>{"B", "A"}));
+  EXPECT_TRUE(Vanto::Debug::Contains("Tick was called during a delivery", Vanto::LogLevel::Error));
+  EXPECT_EQ(bus.ListenersOf("E").size(), 3u);
+  bus.Tick();
+  EXPECT_EQ(bus.ListenersOf("E").size(), 2u);
+}

@@ -296,3 +296,26 @@ TEST(KDSchedule, IdsAreUniqueAndIncreasing) {
   s.AddScheduleEntry(b.H(), &b);
   EXPECT_EQ(s.Find(b.H(), &b)->ID(), s.Find(a.H(), &a)->ID() + 1);
 }
+
+namespace {
+struct NestedTicker {
+  KDSchedule* s = nullptr;
+  void tick(float) {
+    s->RemoveSchedule(KDLoopHandler::From<&NestedTicker::tick>(this), this);
+    s->Tick(0.1f);  // not allowed inside a pass
+  }
+};
+}  // namespace
+
+TEST(KDSchedule, NestedPassIsRefused) {
+  Vanto::Debug::ClearCaptured();
+  KDSchedule s;
+  NestedTicker n{&s};
+  Probe after;
+  s.AddScheduleEntry(KDLoopHandler::From<&NestedTicker::tick>(&n), &n, 1, false);
+  s.AddScheduleEntry(after.H(), &after, 2, false);
+  s.Tick(0.1f);
+  EXPECT_TRUE(Vanto::Debug::Contains("Tick was called from inside a pass", Vanto::LogLevel::Error));
+  EXPECT_EQ(after.args.size(), 1u) << "the outer pass went on";
+  EXPECT_EQ(s.Count(), 1u) << "the self-removal happened at the end of the outer pass";
+}

@@ -109,6 +109,7 @@ void Loom::Initialize() {
   if (!markRun(*app)) return;
   Vanto::Stagebit* go = Vanto::Stagebit::Create("Loom");
   go->AddComponent<Loom>();  // Awake makes it the current dispatcher
+  go->Hidden(true);
   Vanto::Stagebit::DontDestroyOnLoad(go);
 }
 

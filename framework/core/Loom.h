@@ -45,7 +45,7 @@ public:
   // Initialize, then the active dispatcher (null when none runs, or from a thread without an app
   // before the main thread created it).
   static Loom* Current();
-  // Creates the dispatcher on its own persistent object, once per running app, on the main
+  // Creates the dispatcher on its own hidden, persistent object, once per running app, on the main
   // thread; later calls (also after the dispatcher was disabled) create nothing.
   static void Initialize();
 

@@ -76,6 +76,7 @@ TEST(Loom, LivesOnItsOwnPersistentObjectAndIsNotRecreatedOnceDisabled) {
   EXPECT_EQ(Loom::Current(), loom);
   EXPECT_EQ(loom->GetStagebit()->Name(), "Loom");
   EXPECT_TRUE(loom->GetStagebit()->SurvivesSceneLoad());
+  EXPECT_TRUE(loom->GetStagebit()->Hidden());
   loom->Enabled(false);
   EXPECT_EQ(Loom::Current(), nullptr);
   EXPECT_TRUE(Loom::initialized());

@@ -1,6 +1,10 @@
-// lwgame: runs the game from its first scene. Without a display (or with --headless) it runs
-// on the headless platform for a number of frames.
+// lwgame: runs the game from its first scene in a window. Without a display (or with
+// --headless) it runs on the headless platform for a number of frames, drawing with the
+// software renderer offscreen; --screenshot writes the last frame as PNG.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -11,6 +15,10 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/null/NullPlatform.h"
+#include "engine/platform/sdl/SdlAudio.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/platform/sdl/SdlRenderDevice.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 
@@ -65,14 +73,25 @@ bool Parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// The first scene named by the content's settings, unless given on the command line.
-std::string FirstScene(const Options& o) {
+// The settings: --settings FILE, else Settings.json of the content root. Empty when absent.
+std::string ReadSettings(const Options& o, const std::string& contentRoot) {
+  std::string file = o.settings.empty() ? contentRoot + "/Settings.json" : o.settings;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (!o.settings.empty()) std::fprintf(stderr, "lwgame: settings file %s cannot be read; using the defaults\n", file.c_str());
+    return "";
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The first scene named by the settings, unless given on the command line.
+std::string FirstScene(const Options& o, const nlohmann::json& settings) {
   if (!o.scene.empty()) return o.scene;
-  auto text = Vanto::Resources::LoadText("Settings");
-  if (!text) return "Sample";
-  auto j = nlohmann::json::parse(text->Text(), nullptr, false);
-  if (j.is_object() && j.contains("firstScene") && j["firstScene"].is_string()) return j["firstScene"].get<std::string>();
-  Vanto::Debug::LogWarning("Settings has no \"firstScene\"; starting the sample scene.");
+  if (settings.is_object() && settings.contains("firstScene") && settings["firstScene"].is_string())
+    return settings["firstScene"].get<std::string>();
+  Vanto::Debug::LogWarning("Settings have no \"firstScene\"; starting the sample scene.");
   return "Sample";
 }
 
@@ -81,34 +100,79 @@ std::string FirstScene(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) return 2;
+  std::string contentRoot = o.content.empty() ? Vanto::DirectoryContent::DefaultRoot() : o.content;
+  std::string settingsText = ReadSettings(o, contentRoot);
+  nlohmann::json settings = nlohmann::json::parse(settingsText, nullptr, false);
+  if (!settingsText.empty() && settings.is_discarded()) std::fprintf(stderr, "lwgame: the settings are not valid JSON; using the defaults\n");
+
+  Vanto::SdlPlatform::Options wo;
+  wo.contentRoot = contentRoot;
+  if (!settingsText.empty()) wo.ApplySettings(settingsText);
+  if (!o.lang.empty()) wo.language = o.lang;
+  wo.dataDir = o.dataDir;
+
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  bool hasDisplay = (display && *display) || (wayland && *wayland);
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  bool hasDisplay = (display && *display) || (wayland && *wayland) || (driver && *driver && std::string(driver) != "dummy");
+  std::unique_ptr<Vanto::Platform> platform;
   if (!o.headless) {
-    std::fprintf(stderr, hasDisplay ? "lwgame: the window platform is not built yet; running headless.\n"
-                                    : "lwgame: no display found; running headless.\n");
-    o.headless = true;
+    if (!hasDisplay) {
+      std::fprintf(stderr, "lwgame: no display found; running headless.\n");
+    } else {
+      auto window = std::make_unique<Vanto::SdlPlatform>(wo);
+      if (window->Ok()) platform = std::move(window);
+      else std::fprintf(stderr, "lwgame: the window could not be opened; running headless.\n");
+    }
   }
-  if (o.frames < 0) o.frames = 300;
+  bool headless = !platform;
+  if (headless) {
+    Vanto::NullPlatform::Options po;
+    po.contentRoot = contentRoot;
+    po.device.language = wo.language.empty() ? "en" : wo.language;
+    po.device.persistentDataPath = o.dataDir;
+    po.device.packageIdentifier = wo.packageIdentifier;
+    po.device.screenWidth = wo.width;
+    po.device.screenHeight = wo.height;
+    auto [l, t, r, b] = wo.safeAreaInsets;
+    po.device.safeArea = {float(l), float(b), float(std::max(0, wo.width - l - r)), float(std::max(0, wo.height - t - b))};
+    platform = std::make_unique<Vanto::NullPlatform>(po);
+  }
+  if (o.frames < 0 && (headless || !o.screenshot.empty())) o.frames = headless ? 300 : 60;
 
-  Vanto::NullPlatform::Options po;
-  po.contentRoot = o.content;
-  if (!o.lang.empty()) po.device.language = o.lang;
-  po.device.persistentDataPath = o.dataDir;
   try {
     Vanto::AppOptions ao;
-    ao.platform = std::make_unique<Vanto::NullPlatform>(po);
+    ao.platform = std::move(platform);
     Vanto::App app(std::move(ao));
-    std::string first = FirstScene(o);
-    std::fprintf(stderr, "lwgame: headless run of %ld frames from scene \"%s\" (content %s)\n", o.frames, first.c_str(),
-                 app.GetPlatform().ContentRoot().c_str());
-    Vanto::AppOptions unused;
-    (void)unused;
+    // Headless frames are drawn by the SDL software renderer on an offscreen surface.
+    if (headless && !Vanto::SdlRenderDevice::InstallOffscreen(app))
+      std::fprintf(stderr, "lwgame: no offscreen renderer; frames are not drawn.\n");
+    // Sound: the SDL audio device plays the app's mixer; without one the game runs silent.
+    if (!headless && !Vanto::OpenSdlAudioDevice(app)) std::fprintf(stderr, "lwgame: no audio device; running silent.\n");
+    std::string first = FirstScene(o, settings);
+    std::fprintf(stderr, "lwgame: %s run from scene \"%s\" (content %s, %d x %d)\n", headless ? "headless" : "window",
+                 first.c_str(), app.GetPlatform().ContentRoot().c_str(), Vanto::Screen::Width(), Vanto::Screen::Height());
     app.Start();
     Vanto::SceneManager::LoadScene(first);
-    std::int64_t ran = app.RunUntilQuit(o.frames);
-    if (!o.screenshot.empty())
-      std::fprintf(stderr, "lwgame: --screenshot needs the renderer, which is not built yet; no file written.\n");
+    std::int64_t ran = 0;
+    if (o.frames < 0) {
+      ran = app.RunUntilQuit();
+    } else {
+      ran = app.RunUntilQuit(std::max<long>(0, o.frames - 1));
+      if (!app.QuitRequested() && o.frames > 0) {
+        auto* rs = app.GetSystem<Vanto::RenderSystem>();
+        if (rs && !o.screenshot.empty()) rs->RequestScreenshot(o.screenshot);
+        app.Step();
+        ++ran;
+        if (rs && !o.screenshot.empty()) {
+          if (!rs->ScreenshotWritten()) {
+            std::fprintf(stderr, "lwgame: the screenshot %s was not written\n", o.screenshot.c_str());
+            return 1;
+          }
+          std::fprintf(stderr, "lwgame: frame %lld written to %s\n", static_cast<long long>(ran), o.screenshot.c_str());
+        }
+      }
+    }
     std::fprintf(stderr, "lwgame: ran %lld frames, scene \"%s\"\n", static_cast<long long>(ran),
                  Vanto::SceneManager::GetActiveScene().Name().c_str());
   } catch (const std::exception& e) {

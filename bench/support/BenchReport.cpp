@@ -20,7 +20,7 @@ double ToNs(double value, benchmark::TimeUnit unit) {
 
 class Collector : public benchmark::ConsoleReporter {
 public:
-  explicit Collector(Results& out) : out_(out) {}
+  explicit Collector(Results& out) : ConsoleReporter(OO_Tabular), out_(out) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -71,6 +71,8 @@ int Main(int argc, char** argv, const std::function<void(const Results&)>& repor
   Collector collector(results);
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
+  // The console table may end without a line break (or with a colour reset): start clean.
+  std::printf("\n");
   try {
     report(results);
   } catch (const std::exception& e) {

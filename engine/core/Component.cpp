@@ -34,10 +34,11 @@ void Component::StopAllRoutines() { App::Require().GetWorld().StopRoutinesOf(thi
 
 bool Component::Invoke(std::string_view message, const Boxed& arg) {
   bool found = false;
-  // Copy: a message may register or drop messages of this component.
-  for (std::size_t i = 0; i < messages_.size(); ++i) {
+  // A handler may destroy this component at once: stop as soon as it is gone.
+  Ref<Component> self(this);
+  for (std::size_t i = 0; self && i < messages_.size(); ++i) {
     if (messages_[i].name != message) continue;
-    auto call = messages_[i].call;
+    auto call = messages_[i].call;  // a copy: the handler may change the list
     call(arg);
     found = true;
   }

@@ -145,10 +145,11 @@ private:
     C* c = obj;
     target_ = c;
     tag_ = TagOf<C>();
-    if constexpr (std::is_base_of_v<Object, C>) {
-      if (c) {
+    // An engine object is held by its handle, also when the function belongs to an interface.
+    if constexpr (std::is_base_of_v<Object, T>) {
+      if (obj) {
         targetIsObject_ = true;
-        handle_ = ObjectHandleOf(c);
+        handle_ = ObjectHandleOf(obj);
         targetKey_ = static_cast<std::uintptr_t>(handle_.Bits());
         return;
       }

@@ -1,5 +1,10 @@
 #include "engine/core/Object.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "engine/core/App.h"
 #include "engine/core/World.h"
 
@@ -33,6 +38,15 @@ Object* ResolveHandle(ObjectHandle handle) {
 }
 
 ObjectHandle HandleOfObject(const Object* obj) { return obj ? obj->Handle() : ObjectHandle{}; }
+
+const char* ReadableTypeName(const std::type_info& type) {
+  static thread_local std::string name;
+  int status = 0;
+  char* out = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  name = status == 0 && out ? out : type.name();
+  std::free(out);
+  return name.c_str();
+}
 
 }  // namespace detail
 }  // namespace Vanto

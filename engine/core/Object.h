@@ -83,9 +83,14 @@ private:
   ObjectHandle handle_{};
 };
 
+namespace detail {
+// A readable class name for messages.
+const char* ReadableTypeName(const std::type_info& type);
+}  // namespace detail
+
 template <class T>
 const char* Ref<T>::TypeName() {
-  return typeid(T).name();
+  return detail::ReadableTypeName(typeid(T));
 }
 
 }  // namespace Vanto

@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -127,6 +128,40 @@ std::shared_ptr<Asset> Resources::LoadConfigAsset(std::string_view path) { retur
 
 void Resources::ThrowWrongType(std::string_view path, const char* type) {
   throw FormatError("The configuration asset \"" + std::string(path) + "\" is not a " + type + ".");
+}
+
+std::vector<std::string> Resources::KnownEndings() {
+  std::vector<std::string> out;
+  for (auto& [tag, loader] : Reg().loaders)
+    for (auto& e : loader.endings) out.push_back(e);
+  std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::shared_ptr<Asset> Resources::LoadFileUncached(const std::string& file) {
+  CheckPath(file);
+  const Loader* best = nullptr;
+  std::size_t bestLen = 0;
+  for (auto& [tag, loader] : Reg().loaders)
+    for (auto& e : loader.endings)
+      if (e.size() > bestLen && file.size() > e.size() && file.compare(file.size() - e.size(), e.size(), e) == 0) {
+        best = &loader;
+        bestLen = e.size();
+      }
+  if (!best) throw ArgumentError("No resource loader takes \"" + file + "\".");
+  auto bytes = App::Require().GetPlatform().ReadContentFile(file);
+  if (!bytes) throw ArgumentError("No content file \"" + file + "\".");
+  std::string path = file.substr(0, file.size() - bestLen);
+  ResourceFile rf{path, file, std::move(*bytes)};
+  auto asset = best->load(rf);
+  if (asset) {
+    asset->name_ = BaseName(path);
+    asset->path_ = path;
+  }
+  return asset;
 }
 
 std::vector<std::uint8_t> Resources::ReadFileBytes(std::string_view file) {

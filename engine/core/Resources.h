@@ -95,6 +95,12 @@ public:
   }
 
   // Configuration asset classes by name, for "type" in asset files.
+  // Every file ending a loader is registered for, longest first (for the content checker).
+  static std::vector<std::string> KnownEndings();
+  // Reads one file (relative to the content root) with the loader of its ending, without the
+  // cache. Throws what the loader throws; ArgumentError when no loader takes the ending.
+  static std::shared_ptr<Asset> LoadFileUncached(const std::string& file);
+
   template <class T>
   static void RegisterConfigAsset(std::string className) {
     RegisterConfigClass(std::move(className), [] { return std::shared_ptr<ConfigAsset>(std::make_shared<T>()); });

@@ -1,0 +1,116 @@
+// Frame time of the software renderer at 540 x 960 drawing 200 sprites and 20 texts, and the
+// resident memory with the sample content loaded. The baseline is an empty frame (clear and
+// read nothing) measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchReport.h"
+#include "engine/core/Stagebit.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/null/NullPlatform.h"
+#include "engine/platform/sdl/SdlRenderDevice.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Font.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace {
+
+using namespace Vanto;
+
+struct BenchScene {
+  std::unique_ptr<App> app;
+  std::vector<SpriteRenderer*> sprites;
+  explicit BenchScene(bool content) {
+    NullPlatform::Options po;
+    po.device.screenWidth = 540;
+    po.device.screenHeight = 960;
+    AppOptions ao;
+    ao.platform = std::make_unique<NullPlatform>(po);
+    ao.runStartupHooks = false;
+    app = std::make_unique<App>(std::move(ao));
+    SdlRenderDevice::InstallOffscreen(*app);
+    auto* cs = Stagebit::Create("cam");
+    cs->Tag("MainCamera");
+    cs->GetTransform()->Position({0, 0, -10});
+    cs->AddComponent<Camera>()->OrthographicSize(4.8f);
+    if (!content) return;
+    auto atlas = Resources::Load<SpriteAtlas>("Sprites/Sample");
+    std::vector<std::string> names = atlas ? atlas->SpriteNames() : std::vector<std::string>{};
+    for (int i = 0; i < 200 && !names.empty(); ++i) {
+      auto* s = Stagebit::Create("s");
+      s->GetTransform()->Position({float(i % 10) * 0.5f - 2.5f, float(i / 10) * 0.45f - 4.5f, float(i % 7)});
+      s->GetTransform()->LocalScale({0.5f, 0.5f, 1});
+      auto* r = s->AddComponent<SpriteRenderer>();
+      r->sprite(atlas->GetSprite(names[std::size_t(i) % names.size()]));
+      r->sortingOrder(i % 5);
+      sprites.push_back(r);
+    }
+    for (int i = 0; i < 20; ++i) {
+      auto* s = Stagebit::Create("t");
+      s->GetTransform()->Position({0, float(i) * 0.45f - 4.3f, -1});
+      auto* t = s->AddComponent<TextRenderer>();
+      t->m_Text = i % 2 ? "Level " + std::to_string(i) + " 关卡" : "Score 得分 " + std::to_string(i * 10);
+      t->m_FontSize = 28;
+      t->m_Size = {5, 0.45f};
+    }
+  }
+};
+
+std::vector<double> g_full, g_empty;
+
+void Measure(benchmark::State& state, bool content, std::vector<double>& out) {
+  BenchScene scene(content);
+  scene.app->Run(5);  // uploads and text blocks made
+  for (auto _ : state) {
+    out.clear();
+    for (int f = 0; f < 600; ++f) {
+      // Sprites move every frame; texts stay, so they come from the cache.
+      for (std::size_t i = 0; i < scene.sprites.size(); i += 3) {
+        auto* tr = scene.sprites[i]->GetTransform();
+        tr->LocalEulerAngles({0, 0, float(f)});
+      }
+      auto t0 = std::chrono::steady_clock::now();
+      scene.app->Step();
+      out.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+}
+
+void BM_Frame200Sprites20Texts(benchmark::State& s) { Measure(s, true, g_full); }
+void BM_FrameEmpty(benchmark::State& s) { Measure(s, false, g_empty); }
+BENCHMARK(BM_FrameEmpty)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame200Sprites20Texts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+double ResidentMiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return BenchReport::Main(argc, argv, [](const BenchReport::Results&) {
+    double p50 = Percentile(g_full, 0.5), p99 = Percentile(g_full, 0.99);
+    BenchReport::Figure("render.frame_p50_200sprites_20texts_540x960", p50, "ms");
+    BenchReport::Figure("render.frame_p99_200sprites_20texts_540x960", p99, "ms");
+    BenchReport::Figure("render.frame_p50_empty_540x960", Percentile(g_empty, 0.5), "ms");
+    BenchScene loaded(true);
+    loaded.app->Run(2);
+    BenchReport::Figure("render.resident_memory_sample_content", ResidentMiB(), "MiB");
+  });
+}

@@ -1,0 +1,116 @@
+#include "engine/platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Errors.h"
+
+namespace Vanto {
+namespace {
+
+const bool decoderInstalled = [] {
+  AudioClip::SetDecoder([](const ResourceFile& file) {
+    if (file.file.size() >= 4 && file.file.compare(file.file.size() - 4, 4, ".ogg") == 0)
+      throw FormatError("OGG is not decoded in this build; use WAV");
+    return DecodeSdlWav(file.bytes);
+  });
+  return true;
+}();
+
+class SdlAudioDevice final : public AudioDevice {
+public:
+  SdlAudioDevice(SDL_AudioDeviceID id, std::shared_ptr<AudioMixer> mixer, std::string driver)
+      : id_(id), mixer_(std::move(mixer)), driver_(std::move(driver)) {}
+  ~SdlAudioDevice() override {
+    SDL_CloseAudioDevice(id_);  // returns once the callback has left the mixer
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  std::string Name() const override { return "SDL audio (" + driver_ + ")"; }
+
+  static void Callback(void* user, Uint8* stream, int len) {
+    auto* mixer = static_cast<AudioMixer*>(user);
+    mixer->Mix(reinterpret_cast<float*>(stream), std::size_t(len) / (sizeof(float) * AudioMixer::kChannels));
+  }
+  SDL_AudioDeviceID Id() const { return id_; }
+
+private:
+  SDL_AudioDeviceID id_;
+  std::shared_ptr<AudioMixer> mixer_;  // kept alive while the device can call it
+  std::string driver_;
+};
+
+}  // namespace
+
+std::shared_ptr<AudioClip> DecodeSdlWav(const std::vector<std::uint8_t>& bytes) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  if (!rw) throw FormatError(std::string("cannot read the bytes: ") + SDL_GetError());
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) throw FormatError(std::string("not a WAV file SDL reads: ") + SDL_GetError());
+
+  const int channels = spec.channels >= 2 ? 2 : 1;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels), spec.freq) < 0) {
+    SDL_FreeWAV(buffer);
+    throw FormatError(std::string("cannot convert its sample format: ") + SDL_GetError());
+  }
+  std::vector<Uint8> work(std::size_t(length) * std::size_t(cvt.len_mult) + 16);
+  std::memcpy(work.data(), buffer, length);
+  SDL_FreeWAV(buffer);
+  cvt.buf = work.data();
+  cvt.len = int(length);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) throw FormatError(std::string("cannot convert its samples: ") + SDL_GetError());
+  const std::size_t bytesOut = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(length);
+  const std::size_t frames = bytesOut / (sizeof(float) * std::size_t(channels));
+  std::vector<float> samples(frames * std::size_t(channels));
+  std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+  return std::make_shared<AudioClip>(std::move(samples), channels, spec.freq);
+}
+
+bool OpenSdlAudioDevice(App& app) {
+  auto* system = app.GetSystem<AudioSystem>();
+  if (!system) {
+    Debug::LogWarning("no audio device: the app has no audio system");
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Debug::LogWarning(std::string("no audio device: ") + SDL_GetError());
+    return false;
+  }
+  std::shared_ptr<AudioMixer> mixer = system->SharedMixer();
+  SDL_AudioSpec want{};
+  want.freq = AudioMixer::kDefaultRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = AudioMixer::kChannels;
+  want.samples = 1024;  // ~23 ms at 44.1 kHz: short enough for effects, long enough not to starve
+  want.callback = &SdlAudioDevice::Callback;
+  want.userdata = mixer.get();
+  SDL_AudioSpec have{};
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (id == 0) {
+    Debug::LogWarning(std::string("no audio device: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  // The callback is not running yet (devices open paused), so the rate can change safely.
+  mixer->SampleRate(have.freq);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  auto device = std::make_unique<SdlAudioDevice>(id, mixer, driver ? driver : "?");
+  system->AttachDevice(std::move(device));
+  SDL_PauseAudioDevice(id, 0);
+  Debug::Log("audio: " + system->Device()->Name() + ", " + std::to_string(have.freq) + " Hz");
+  return true;
+}
+
+void CloseSdlAudioDevice(App& app) {
+  if (auto* system = app.GetSystem<AudioSystem>()) system->DetachDevice();
+}
+
+}  // namespace Vanto

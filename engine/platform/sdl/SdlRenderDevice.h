@@ -1,0 +1,61 @@
+// The render device on SDL_Renderer: textures uploaded once per size and variant (grey and
+// silhouette variants for the grey and outline programs are made from the pixels and cached),
+// render textures as SDL target textures, text through SdlText. It draws into a window's
+// renderer or, headless, into an offscreen surface with the software renderer.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "engine/platform/sdl/SdlText.h"
+#include "engine/render/RenderDevice.h"
+
+namespace Vanto {
+
+class App;
+
+class SdlRenderDevice : public RenderDevice {
+public:
+  // Draws with `renderer`, owned when `owns` (and `surface` with it).
+  SdlRenderDevice(SDL_Renderer* renderer, bool owns, SDL_Surface* surface = nullptr);
+  ~SdlRenderDevice() override;
+  // A software renderer on an offscreen surface of that size; null (logged) on failure.
+  static std::unique_ptr<SdlRenderDevice> CreateOffscreen(int width, int height);
+  // Puts an offscreen device of the screen's size into the app's render system.
+  static bool InstallOffscreen(App& app);
+
+  std::string Name() const override { return name_; }
+  void BeginFrame(int screenWidth, int screenHeight) override;
+  void SetTarget(RenderTexture* target) override;
+  void Clear(Color color) override;
+  void Draw(const DrawQuad& quad) override;
+  void DrawText(const TextDraw& text) override;
+  Vector2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) override;
+  void Blit(RenderTexture* src, RenderTexture* dst, const Material* material, int pass) override;
+  std::optional<Image> ReadPixels(RenderTexture* target) override;
+  void EndFrame() override;
+
+  SDL_Renderer* Sdl() const { return renderer_; }
+  SdlText& Text() { return *text_; }
+  std::size_t CachedTextures() const { return textures_.size(); }
+
+private:
+  enum Variant { Plain, Grey, Silhouette };
+  SDL_Texture* TextureFor(Texture& texture, Variant variant, float scale, float* actualScale);
+  SDL_Texture* TargetFor(RenderTexture* rt);
+  void ApplyTarget(RenderTexture* rt);
+
+  SDL_Renderer* renderer_;
+  bool owns_;
+  SDL_Surface* surface_;
+  std::string name_;
+  std::unique_ptr<SdlText> text_;
+  std::map<std::tuple<std::uint64_t, int, int>, SDL_Texture*> textures_;
+  RenderTexture* current_ = nullptr;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace Vanto

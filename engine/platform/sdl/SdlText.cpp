@@ -1,0 +1,343 @@
+#include "engine/platform/sdl/SdlText.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "engine/core/Debug.h"
+
+namespace Vanto {
+namespace {
+
+std::vector<char32_t> DecodeUtf8(const std::string& s) {
+  std::vector<char32_t> out;
+  std::size_t i = 0, n = s.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + std::size_t(len) > n) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = true;
+    for (int k = 1; k < len; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + std::size_t(k)]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out.push_back(ok ? cp : 0xFFFD);
+    i += ok ? std::size_t(len) : 1;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& s, char32_t cp) {
+  if (cp < 0x80) s += char(cp);
+  else if (cp < 0x800) {
+    s += char(0xC0 | (cp >> 6));
+    s += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += char(0xE0 | (cp >> 12));
+    s += char(0x80 | ((cp >> 6) & 0x3F));
+    s += char(0x80 | (cp & 0x3F));
+  } else {
+    s += char(0xF0 | (cp >> 18));
+    s += char(0x80 | ((cp >> 12) & 0x3F));
+    s += char(0x80 | ((cp >> 6) & 0x3F));
+    s += char(0x80 | (cp & 0x3F));
+  }
+}
+
+// Scripts written without spaces: a line may break between any two of their characters.
+bool BreaksAnywhere(char32_t cp) {
+  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x30FF);
+}
+
+std::string FindFontFile(const char* family) {
+  std::string file;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (!pat) return file;
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  if (match) {
+    FcChar8* path = nullptr;
+    FcChar8* fam = nullptr;
+    bool sameFamily = FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
+                      std::string(reinterpret_cast<char*>(fam)) == family;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
+    if (!sameFamily)
+      Debug::LogWarning(std::string("Font \"") + family + "\" is not installed; using \"" + file + "\" instead.");
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  return file;
+}
+
+}  // namespace
+
+std::mutex& FontListMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::vector<std::string>& FontList() {
+  static std::vector<std::string> files;
+  static bool ready = false;
+  if (!ready) {
+    ready = true;
+    if (!FcInit()) {
+      Debug::LogError("fontconfig could not be initialised; texts will not be drawn.");
+      return files;
+    }
+    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback", "NanumGothic"}) {
+      std::string f = FindFontFile(family);
+      if (!f.empty() && std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+    }
+    if (files.empty()) Debug::LogError("No system font was found; texts will not be drawn.");
+  }
+  return files;
+}
+
+std::vector<std::string> SdlText::SystemFontFiles() {
+  std::lock_guard lock(FontListMutex());
+  return FontList();
+}
+
+int SdlText::FallbackFor(char32_t cp) {
+  std::lock_guard lock(FontListMutex());
+  static std::set<char32_t> missing;
+  std::vector<std::string>& files = FontList();
+  if (files.empty() || missing.count(cp)) return -1;
+  int found = -1;
+  FcPattern* pat = FcPatternCreate();
+  FcCharSet* cs = FcCharSetCreate();
+  FcCharSetAddChar(cs, FcChar32(cp));
+  FcPatternAddCharSet(pat, FC_CHARSET, cs);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+    FcCharSet* has = nullptr;
+    FcChar8* path = nullptr;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, FcChar32(cp)) &&
+        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+      std::string file = reinterpret_cast<char*>(path);
+      auto it = std::find(files.begin(), files.end(), file);
+      if (it == files.end()) it = files.insert(files.end(), file);
+      found = int(it - files.begin());
+    }
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(cs);
+  FcPatternDestroy(pat);
+  if (found < 0) missing.insert(cp);
+  return found;
+}
+
+SdlText::SdlText(SDL_Renderer* renderer) : renderer_(renderer) {
+  ttfReady_ = TTF_WasInit() > 0 || TTF_Init() == 0;
+  if (!ttfReady_) Debug::LogError(std::string("SDL_ttf could not be initialised: ") + TTF_GetError());
+}
+
+SdlText::~SdlText() {
+  for (auto& [k, b] : blocks_) SDL_DestroyTexture(b.texture);
+  for (auto& [k, f] : systemFonts_) TTF_CloseFont(f);
+  for (auto& [k, f] : contentFonts_) TTF_CloseFont(f);
+  // TTF stays initialised: other devices of the process may use it.
+}
+
+TTF_Font* SdlText::OpenSystem(std::size_t index, int size) {
+  auto key = std::make_pair(index, size);
+  if (auto it = systemFonts_.find(key); it != systemFonts_.end()) return it->second;
+  auto files = SystemFontFiles();
+  TTF_Font* f = index < files.size() ? TTF_OpenFont(files[index].c_str(), size) : nullptr;
+  if (!f && index < files.size()) Debug::LogError("Font \"" + files[index] + "\" could not be opened: " + TTF_GetError());
+  systemFonts_[key] = f;
+  return f;
+}
+
+std::vector<TTF_Font*> SdlText::Chain(const TextStyle& style) {
+  std::vector<TTF_Font*> chain;
+  if (!ttfReady_) return chain;
+  int size = std::clamp(style.size, 1, 512);
+  if (style.font) {
+    auto key = std::make_pair(style.font->Id(), size);
+    auto it = contentFonts_.find(key);
+    if (it == contentFonts_.end()) {
+      const auto& bytes = style.font->Bytes();
+      TTF_Font* f = bytes.empty() ? nullptr : TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, size);
+      if (!f) Debug::LogError("Font \"" + style.font->Path() + "\" could not be read: " + TTF_GetError() + "; using the system fonts.");
+      else keepAlive_.push_back(style.font);
+      it = contentFonts_.emplace(key, f).first;
+    }
+    if (it->second) chain.push_back(it->second);
+  }
+  const std::size_t systemCount = SystemFontFiles().size();
+  for (std::size_t i = 0; i < systemCount; ++i)
+    if (TTF_Font* f = OpenSystem(i, size)) chain.push_back(f);
+  return chain;
+}
+
+bool SdlText::DoLayout(const std::string& text, const TextStyle& style, int maxWidth, Layout& out) {
+  out.faces = Chain(style);
+  if (out.faces.empty()) return false;
+  std::vector<bool> used(out.faces.size(), false);
+  used[0] = true;
+  out.lines.assign(1, {});
+  std::vector<Glyph>* line = &out.lines.back();
+  std::size_t breakAt = 0;
+  int width = 0;
+  auto widthOf = [](const std::vector<Glyph>& l, std::size_t from, std::size_t to) {
+    int w = 0;
+    for (std::size_t i = from; i < to; ++i) w += l[i].advance;
+    return w;
+  };
+  for (char32_t cp : DecodeUtf8(text)) {
+    if (cp == '\r') continue;
+    if (cp == '\n') {
+      out.lines.emplace_back();
+      line = &out.lines.back();
+      breakAt = 0;
+      width = 0;
+      continue;
+    }
+    if (cp == '\t') cp = ' ';
+    int face = -1;
+    for (std::size_t i = 0; i < out.faces.size(); ++i)
+      if (TTF_GlyphIsProvided32(out.faces[i], cp)) {
+        face = int(i);
+        break;
+      }
+    if (face < 0 && cp > ' ') {
+      // None of the fonts so far has it: ask fontconfig for an installed one that does.
+      int file = FallbackFor(cp);
+      TTF_Font* f = file >= 0 ? OpenSystem(std::size_t(file), std::clamp(style.size, 1, 512)) : nullptr;
+      if (f && std::find(out.faces.begin(), out.faces.end(), f) == out.faces.end() && TTF_GlyphIsProvided32(f, cp)) {
+        out.faces.push_back(f);
+        used.push_back(false);
+        face = int(out.faces.size()) - 1;
+      }
+    }
+    if (face < 0) face = 0;
+    int advance = 0;
+    TTF_GlyphMetrics32(out.faces[std::size_t(face)], cp, nullptr, nullptr, nullptr, nullptr, &advance);
+    if (style.wrap && maxWidth > 0 && width + advance > maxWidth && !line->empty() && cp != ' ') {
+      std::vector<Glyph> rest;
+      if (breakAt > 0 && breakAt < line->size()) {
+        rest.assign(line->begin() + long(breakAt), line->end());
+        line->resize(breakAt);
+      }
+      while (!line->empty() && line->back().cp == ' ') line->pop_back();
+      out.lines.push_back(std::move(rest));
+      line = &out.lines.back();
+      width = widthOf(*line, 0, line->size());
+      breakAt = 0;
+    }
+    if (cp == ' ' && line->empty() && out.lines.size() > 1 && style.wrap && maxWidth > 0 && width == 0) continue;
+    line->push_back({cp, face, advance});
+    used[std::size_t(face)] = true;
+    width += advance;
+    if (cp == ' ' || BreaksAnywhere(cp)) breakAt = line->size();
+  }
+  int ascent = 0, descent = 0;
+  for (std::size_t i = 0; i < out.faces.size(); ++i)
+    if (used[i]) {
+      ascent = std::max(ascent, TTF_FontAscent(out.faces[i]));
+      descent = std::max(descent, -TTF_FontDescent(out.faces[i]));
+    }
+  out.ascent = ascent;
+  out.lineHeight = int(float(std::max(TTF_FontLineSkip(out.faces[0]), ascent + descent)) * std::max(0.1f, style.lineSpacing));
+  out.widths.clear();
+  out.width = 0;
+  for (auto& l : out.lines) {
+    int w = widthOf(l, 0, l.size());
+    out.widths.push_back(w);
+    out.width = std::max(out.width, w);
+  }
+  out.height = out.lineHeight * int(out.lines.size());
+  return true;
+}
+
+Vector2 SdlText::Measure(const std::string& text, const TextStyle& style, int maxWidth) {
+  Layout l;
+  if (!DoLayout(text, style, maxWidth, l)) return {};
+  return {float(l.width), float(l.height)};
+}
+
+const SdlText::Block* SdlText::Get(const std::string& text, const TextStyle& style, int maxWidth) {
+  int halign = int(style.alignment) % 3;
+  Key key{text, style.font ? style.font->Id() : 0, style.size, style.wrap ? maxWidth : 0, halign, style.lineSpacing};
+  if (auto it = blocks_.find(key); it != blocks_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture ? &it->second : nullptr;
+  }
+  Block block;
+  block.lastUsed = frame_;
+  Layout l;
+  if (DoLayout(text, style, style.wrap ? maxWidth : 0, l) && l.width > 0 && l.height > 0) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, l.width, l.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+      // Transparent white under white glyphs: blending keeps the colour white at the edges.
+      SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 255, 255, 0));
+      const SDL_Color white{255, 255, 255, 255};
+      for (std::size_t li = 0; li < l.lines.size(); ++li) {
+        const auto& glyphs = l.lines[li];
+        int x = (l.width - l.widths[li]) * halign / 2;
+        int y = int(li) * l.lineHeight;
+        for (std::size_t i = 0; i < glyphs.size();) {
+          std::size_t j = i;
+          std::string run;
+          int runWidth = 0;
+          bool blank = true;
+          while (j < glyphs.size() && glyphs[j].face == glyphs[i].face) {
+            AppendUtf8(run, glyphs[j].cp);
+            runWidth += glyphs[j].advance;
+            blank = blank && glyphs[j].cp == ' ';
+            ++j;
+          }
+          TTF_Font* font = l.faces[std::size_t(glyphs[i].face)];
+          if (!blank) {
+            if (SDL_Surface* rs = TTF_RenderUTF8_Blended(font, run.c_str(), white)) {
+              SDL_SetSurfaceBlendMode(rs, SDL_BLENDMODE_BLEND);
+              SDL_Rect dst{x, y + l.ascent - TTF_FontAscent(font), rs->w, rs->h};
+              SDL_BlitSurface(rs, nullptr, surface, &dst);
+              SDL_FreeSurface(rs);
+            }
+          }
+          x += runWidth;
+          i = j;
+        }
+      }
+      block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      if (block.texture) SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
+      block.width = surface->w;
+      block.height = surface->h;
+      SDL_FreeSurface(surface);
+      ++rendered_;
+    }
+  }
+  auto& stored = blocks_[key] = block;
+  return stored.texture ? &stored : nullptr;
+}
+
+void SdlText::EndFrame() {
+  ++frame_;
+  if (blocks_.size() < 256) return;
+  for (auto it = blocks_.begin(); it != blocks_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      SDL_DestroyTexture(it->second.texture);
+      it = blocks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace Vanto

@@ -1,0 +1,85 @@
+// The real output path: SDL's audio device pulling the app's mixer on its own thread. The
+// disk driver writes what the device played to a file, which is read back here.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Stagebit.h"
+#include "engine/platform/sdl/SdlAudio.h"
+#include "tests/support/TestApp.h"
+
+using Vanto::AudioSource;
+using Vanto::AudioSystem;
+
+TEST(SdlAudio, DiskDriverWritesTheMusicAudibly) {
+  VantoTest::TempDir dir;
+  const std::string file = (dir.Path() / "out.raw").string();
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  VantoTest::TestAppOptions options;
+  options.useGameContent = true;
+  VantoTest::TestApp app(options);
+  auto* music = Vanto::Stagebit::Create("music")->AddComponent<AudioSource>();
+  music->Clip(Vanto::Resources::Load<Vanto::AudioClip>("Sounds/bgm1"));
+  music->Loop(true);
+  music->Play();
+
+  auto& audio = *app.app().GetSystem<AudioSystem>();
+  ASSERT_TRUE(Vanto::OpenSdlAudioDevice(app.app())) << "disk audio driver";
+  ASSERT_NE(audio.Device(), nullptr);
+  // While the device plays, the frame clock leaves the mixer alone.
+  const auto pulledBefore = audio.PulledFrames();
+  app.Step(5);
+  EXPECT_EQ(audio.PulledFrames(), pulledBefore);
+
+  // Wait for about half a second of output (the disk driver paces itself like a sound card).
+  const auto wanted = std::uintmax_t(audio.Mixer().SampleRate()) / 2 * 2 * sizeof(float);
+  for (int i = 0; i < 300; ++i) {
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) >= wanted) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Vanto::CloseSdlAudioDevice(app.app());
+  EXPECT_EQ(audio.Device(), nullptr);
+  EXPECT_TRUE(music->IsPlaying()) << "the music loops on";
+
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> samples;
+  float x;
+  while (in.read(reinterpret_cast<char*>(&x), sizeof x)) samples.push_back(x);
+  ASSERT_GE(samples.size() * sizeof(float), wanted);
+  double sum = 0;
+  float peak = 0;
+  for (float s : samples) {
+    sum += double(s) * s;
+    peak = std::max(peak, std::fabs(s));
+  }
+  const double rms = std::sqrt(sum / double(samples.size()));
+  EXPECT_GT(rms, 0.05) << "RMS of " << samples.size() << " samples";
+  EXPECT_LE(peak, 1.0f);
+
+  // Closed, the frame clock pulls again from the next frame.
+  app.Step();
+  EXPECT_GT(audio.PulledFrames(), pulledBefore);
+}
+
+TEST(SdlAudio, WithoutADeviceTheFrameClockKeepsPulling) {
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  VantoTest::TestApp app;
+  EXPECT_FALSE(Vanto::OpenSdlAudioDevice(app.app()));
+  EXPECT_TRUE(Vanto::Debug::Contains("no audio device", Vanto::LogLevel::Warning));
+  auto& audio = *app.app().GetSystem<AudioSystem>();
+  EXPECT_EQ(audio.Device(), nullptr);
+  app.Step(3);
+  EXPECT_EQ(audio.PulledFrames(), 3u * 735u);
+}

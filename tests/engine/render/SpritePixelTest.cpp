@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/render/RenderTestSupport.h"
+
+using namespace Vanto;
+using namespace VantoTest;
+
+namespace {
+
+// A 200 x 200 screen with camera size 1: 100 pixels per unit, so a 100 x 100 sprite covers
+// half the screen's width.
+struct SpritePixels : ::testing::Test {
+  PixelApp p;
+  void SetUp() override {
+    p.t.content().Write("Sprites/Red.svg", SolidSvg("#ff0000"));
+    p.t.content().Write("Sprites/Blue.svg", SolidSvg("#0000ff"));
+    p.AddCamera(1, Color::Black());
+  }
+};
+
+TEST_F(SpritePixels, SortingOrderDecidesWhichOverlappingSpriteShows) {
+  auto* red = p.AddSprite("Sprites/Red", {-0.25f, 0, 0}, 1);
+  auto* blue = p.AddSprite("Sprites/Blue", {0.25f, 0, 0}, 0);
+  Image img = p.Frame();
+  // Red spans x 25..125, blue 75..175: the overlap 75..125 shows the higher order.
+  EXPECT_EQ(At(img, 100, 100), (Rgb{255, 0, 0}));
+  EXPECT_EQ(At(img, 150, 100), (Rgb{0, 0, 255}));
+  EXPECT_EQ(At(img, 10, 100), (Rgb{0, 0, 0}));
+
+  red->sortingOrder(0);
+  blue->sortingOrder(1);
+  EXPECT_EQ(At(p.Frame(), 100, 100), (Rgb{0, 0, 255}));
+
+  // Same order: the nearer one (smaller z, camera looks along +z) is drawn last.
+  blue->sortingOrder(0);
+  red->GetTransform()->Position({-0.25f, 0, -1});
+  EXPECT_EQ(At(p.Frame(), 100, 100), (Rgb{255, 0, 0}));
+
+  // The UI layer is drawn above every order of the default layer.
+  blue->sortingLayerName("KDUILayer");
+  red->sortingOrder(1000);
+  EXPECT_EQ(At(p.Frame(), 100, 100), (Rgb{0, 0, 255}));
+}
+
+TEST_F(SpritePixels, GreyKeywordDrawsARedSpriteGrey) {
+  auto* red = p.AddSprite("Sprites/Red", {0, 0, 0});
+  auto mat = std::make_shared<Material>(Shader::Find("KordoUI/Default"));
+  red->material(mat);
+  EXPECT_EQ(At(p.Frame(), 100, 100), (Rgb{255, 0, 0}));
+  mat->EnableKeyword("VANTO_KORDOUI_ISGRAY");
+  Rgb grey = At(p.Frame(), 100, 100);
+  EXPECT_EQ(grey.r, grey.g);
+  EXPECT_EQ(grey.g, grey.b);
+  EXPECT_NEAR(grey.r, 76, 2) << grey;  // luminance of pure red
+  mat->DisableKeyword("VANTO_KORDOUI_ISGRAY");
+  EXPECT_EQ(At(p.Frame(), 100, 100), (Rgb{255, 0, 0}));
+}
+
+TEST_F(SpritePixels, OutlineDrawsAroundTheSpriteInItsColour) {
+  auto* red = p.AddSprite("Sprites/Red", {0, 0, 0});
+  auto mat = std::make_shared<Material>(Shader::Find("KordoUI/KDUIOutLine"));
+  mat->SetColor("_OutLineColor", Color(0, 1, 0, 1));
+  mat->SetFloat("_OutLineSpread", 0.05f);  // 5 px of a 100 px sprite
+  red->material(mat);
+  EXPECT_EQ(At(p.Frame(), 47, 100), (Rgb{0, 0, 0}));
+  mat->EnableKeyword("OUTLINE_ENABLE");
+  Image img = p.Frame();
+  EXPECT_EQ(At(img, 47, 100), (Rgb{0, 255, 0}));
+  EXPECT_EQ(At(img, 100, 100), (Rgb{255, 0, 0}));
+  mat->EnableKeyword("VANTO_KORDOUI_ISGRAY");
+  Rgb centre = At(p.Frame(), 100, 100);
+  EXPECT_EQ(centre.r, centre.g) << centre;
+}
+
+TEST_F(SpritePixels, AmbientColourTintsSceneSpritesButNotTheUILayer) {
+  p.AddSprite("Sprites/Red", {-0.5f, 0, 0});
+  auto* ui = p.AddSprite("Sprites/Red", {0.5f, 0, 0});
+  ui->sortingLayerName("KDUILayer");
+  RenderSettings::AmbientLight(Color(0.5f, 0.5f, 0.5f, 1));
+  Image img = p.Frame();
+  EXPECT_NEAR(At(img, 50, 100).r, 128, 2);
+  EXPECT_EQ(At(img, 150, 100), (Rgb{255, 0, 0}));
+}
+
+TEST_F(SpritePixels, SvgSpriteIsRasterisedAtTheSizeItIsDrawn) {
+  p.t.content().Write("Sprites/Dot.svg",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+                      "<circle cx=\"10\" cy=\"10\" r=\"10\" fill=\"#ffffff\"/></svg>");
+  auto* dot = p.AddSprite("Sprites/Dot", {0, 0, 0});
+  auto tex = dot->sprite()->GetTexture();
+  // Natural size: 20 px across.
+  Image small = p.Frame();
+  EXPECT_EQ(At(small, 100, 100), (Rgb{255, 255, 255}));
+  EXPECT_EQ(At(small, 112, 100), (Rgb{0, 0, 0}));
+  // Eight times bigger: 160 px across, drawn from its own rasterisation, so the edge of the
+  // circle stays sharp (a scaled-up 20 px picture would blur over about 8 px).
+  dot->GetTransform()->LocalScale({8, 8, 1});
+  Image big = p.Frame();
+  EXPECT_EQ(tex->RasterCount(), 2u);
+  EXPECT_EQ(At(big, 100, 100), (Rgb{255, 255, 255}));
+  EXPECT_EQ(At(big, 100, 24), (Rgb{255, 255, 255}));
+  EXPECT_EQ(At(big, 100, 17), (Rgb{0, 0, 0}));
+  int soft = 0;
+  for (int y = 10; y < 30; ++y)
+    if (int v = At(big, 100, y).r; v > 10 && v < 245) ++soft;
+  EXPECT_LE(soft, 2) << "pixels of the edge that are neither inside nor outside";
+}
+
+TEST_F(SpritePixels, SnapshotIntoARenderTextureKeepsTheCameraView) {
+  p.AddSprite("Sprites/Red", {0, 0, 0});
+  auto* camObj = Stagebit::Create("Snapshot");
+  camObj->GetTransform()->Position({0, 0, -10});
+  auto* snap = camObj->AddComponent<Camera>();
+  snap->OrthographicSize(1);
+  snap->BackgroundColor(Color(0, 0, 1, 1));
+  snap->Enabled(false);
+  auto tex = std::make_shared<RenderTexture>(50, 50);
+  p.Frame();
+  snap->TargetTexture(tex);
+  snap->Render();
+  snap->TargetTexture(nullptr);
+  // Moving the sprite away afterwards does not change the snapshot.
+  p.AddSprite("Sprites/Blue", {0, 0, -1});
+  p.Frame();
+  auto img = p.rs->ReadPixels(tex.get());
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 50);
+  EXPECT_EQ(At(*img, 25, 25), (Rgb{255, 0, 0}));
+  EXPECT_EQ(At(*img, 2, 2), (Rgb{0, 0, 255}));
+}
+
+}  // namespace

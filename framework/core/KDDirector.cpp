@@ -13,6 +13,8 @@
 #include "engine/core/Stagebit.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/core/KDSchedule.h"
 
@@ -123,8 +125,8 @@ void KDDirector::_init() {
   // 2., 3. The event bus and the scheduler.
   KDEventManager::ReplaceSP(std::make_unique<KDEventManager>());
   KDSchedule::ReplaceSP(std::make_unique<KDSchedule>());
-  // 4. SEAM(audio): create the audio manager with the root object as its host and store it as
-  //    KDAudioManager's SP.
+  // 4. The audio manager, whose sources live on the root object.
+  KDAudioManager::ReplaceSP(std::make_unique<KDAudioManager>(m_Root->GetStagebit()));
   // 5. Every change of the active scene prepares its main camera.
   Vanto::SceneManager::ActiveSceneChanged().Subscribe(
       Vanto::Delegate<void(Vanto::Scene, Vanto::Scene)>::From<&KDDirector::_onActiveSceneChanged>(this));
@@ -172,22 +174,25 @@ void KDDirector::_createUICanvas() {
   // m_KDUICanvas, mark its object to survive scene loads and call the canvas's init.
 }
 
-Vanto::Stagebit* KDDirector::MainCamera() const { return m_MainCamera.Get(); }
+Vanto::Camera* KDDirector::MainCamera() const { return m_MainCamera.Get(); }
 
 void KDDirector::_onActiveSceneChanged(Vanto::Scene /*cur*/, Vanto::Scene next) {
   m_curScene = next;
   m_MainCamera = nullptr;
   Vanto::Stagebit* cameraObject = Vanto::Stagebit::FindWithTag(MainCameraTag);
-  if (!cameraObject) {
-    Vanto::Debug::LogWarning("KDDirector: scene \"" + next.Name() +
-                             "\" has no object tagged \"MainCamera\"; its camera is not set up");
+  Vanto::Camera* camera = cameraObject ? cameraObject->GetComponent<Vanto::Camera>() : nullptr;
+  if (!camera) {
+    Vanto::Debug::LogWarning("KDDirector: scene \"" + next.Name() + "\" has no " +
+                             (cameraObject ? "camera on its object" : "object") +
+                             " tagged \"MainCamera\"; its camera is not set up");
   } else {
     // SEAM(input): when m_VantoEventSystem is set and the object has no KD2DRaycaster, attach one
     //   with at most 32 ray intersections (an existing one keeps its settings).
-    // SEAM(rendering): take the object's camera (warn and skip when it has none), make it
-    //   orthographic with size m_CameraSize and far clip m_CameraFar - CameraPosZ.
+    m_MainCamera = camera;
+    camera->Orthographic(true);
+    camera->OrthographicSize(m_CameraSize);
     // SEAM(ui): hand the camera to m_KDUICanvas (its Camera property).
-    m_MainCamera = cameraObject;
+    camera->FarClipPlane(m_EngineConfig->CameraFar() - m_EngineConfig->CameraPosZ);
     Vanto::Transform* t = cameraObject->GetTransform();
     Vanto::Vector3 p = t->Position();
     t->Position({p.x, p.y, m_EngineConfig->CameraPosZ});
@@ -224,7 +229,7 @@ void KDDirector::StopRoutine(Vanto::RoutineHandle routine) {
 void KDDirector::lateUpdate() {
   if (KDEventManager::HasSP()) KDEventManager::SP().Tick();
   if (KDSchedule::HasSP()) KDSchedule::SP().Tick(Vanto::Time::DeltaTime());
-  // SEAM(audio): the audio manager's per-frame update.
+  if (KDAudioManager::HasSP()) KDAudioManager::SP().Update();
   checkEscapeButton();
 }
 

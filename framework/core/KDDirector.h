@@ -1,10 +1,10 @@
 // The director: entry point of the program and owner of everything that outlives a scene. The
 // engine's start-up hook runs Initialize once, before the first scene loads; it builds the
-// hidden persistent root object, reads "KDEngineConfig", creates the event bus and the
-// scheduler, computes the screen adaptation and starts the game's launch class. Afterwards it
+// hidden persistent root object, reads "KDEngineConfig", creates the event bus, the scheduler
+// and the audio manager, computes the screen adaptation and starts the game's launch class. Afterwards it
 // prepares the main camera of every scene that becomes active, loads scenes, runs routines that
-// outlive scenes, and its root component drives the bus and the scheduler after every frame's
-// updates.
+// outlive scenes, and its root component drives the bus, the scheduler and the audio manager
+// after every frame's updates.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,7 @@
 
 namespace Vanto {
 class App;
+class Camera;
 class Stagebit;
 }  // namespace Vanto
 
@@ -99,9 +100,8 @@ public:
   float UIScale() const { return m_UIScale; }
   float CameraSize() const { return m_CameraSize; }
   Vanto::Scene CurScene() const { return m_curScene; }
-  // The object tagged "MainCamera" of the active scene (null when it has none).
-  // SEAM(rendering): becomes the camera component once the engine has one.
-  Vanto::Stagebit* MainCamera() const;
+  // The camera of the active scene's object tagged "MainCamera" (null when there is none).
+  Vanto::Camera* MainCamera() const;
   KDDirectorGo* Root() const { return m_Root.Get(); }
   // SEAM(input): KDInputModule() returns the input module once framework/input provides it.
 
@@ -129,7 +129,7 @@ private:
   void lateUpdate();
 
   Vanto::Ref<KDDirectorGo> m_Root;
-  Vanto::Ref<Vanto::Stagebit> m_MainCamera;  // SEAM(rendering): the camera component
+  Vanto::Ref<Vanto::Camera> m_MainCamera;
   std::shared_ptr<KDEngineConfig> m_EngineConfig;
   float m_MatchWidthOrHeight = 0;
   float m_CameraSize = 5;

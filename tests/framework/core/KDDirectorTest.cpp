@@ -13,6 +13,8 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Stagebit.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/core/KDSchedule.h"
 #include "tests/support/TestApp.h"
@@ -26,7 +28,8 @@ struct TestLaunch : KDLaunchApp {
   static inline bool servicesExistedAtStartUp = false;
   void StartUp() override {
     ++startUps;
-    servicesExistedAtStartUp = KDDirector::HasSP() && KDEventManager::HasSP() && KDSchedule::HasSP();
+    servicesExistedAtStartUp =
+        KDDirector::HasSP() && KDEventManager::HasSP() && KDSchedule::HasSP() && KDAudioManager::HasSP();
   }
 };
 RegisterLaunchClass<TestLaunch> registerTestLaunch("tests", "TestLaunch");
@@ -36,9 +39,11 @@ const char* kConfig = R"({"type": "KDEngineConfig", "fields": {
   "m_AssemblyName": "tests", "m_LaunchClassName": "TestLaunch"}})";
 
 const char* kLevelScene = R"({"objects": [
-  {"id": 1, "name": "Main Camera", "tag": "MainCamera", "position": [3, 4, 0]},
+  {"id": 1, "name": "Main Camera", "tag": "MainCamera", "position": [3, 4, 0],
+   "components": [{"type": "Camera", "fields": {"m_Orthographic": false, "m_OrthographicSize": 1, "m_FarClipPlane": 50}}]},
   {"id": 2, "name": "Prop"}]})";
 const char* kBareScene = R"({"objects": [{"id": 1, "name": "Prop"}]})";
+const char* kNoCameraScene = R"({"objects": [{"id": 1, "name": "Main Camera", "tag": "MainCamera", "position": [1, 1, 0]}]})";
 
 // A headless app that runs the start-up hooks over content of the test's own.
 struct DirectorApp {
@@ -47,6 +52,7 @@ struct DirectorApp {
     if (config) t.content().Write("KDEngineConfig.asset.json", config);
     t.content().Write("Scenes/Level.scene.json", kLevelScene);
     t.content().Write("Scenes/Bare.scene.json", kBareScene);
+    t.content().Write("Scenes/NoCamera.scene.json", kNoCameraScene);
     TestLaunch::startUps = 0;
   }
   static VantoTest::TestAppOptions Options(int w, int h) {
@@ -112,6 +118,8 @@ TEST(KDDirector, StartUpBuildsTheRootTheServicesAndStartsTheLaunchClass) {
   EXPECT_TRUE(root->GetStagebit()->SurvivesSceneLoad());
   EXPECT_EQ(TestLaunch::startUps, 1);
   EXPECT_TRUE(TestLaunch::servicesExistedAtStartUp);
+  ASSERT_TRUE(KDAudioManager::HasSP());
+  EXPECT_EQ(KDAudioManager::SP().AudioRoot(), root->GetStagebit()) << "sounds live on the root object";
   EXPECT_EQ(dir.EngineConfig().LaunchClassName(), "TestLaunch");
   EXPECT_FLOAT_EQ(dir.EngineConfig().CameraFar(), 1000) << "defaults stay where the file is silent";
   EXPECT_EQ(dir.MatchWidthOrHeight(), 0);
@@ -148,8 +156,8 @@ TEST(KDDirector, FatalStartUpProblemsRaiseNullReferenceErrors) {
   }
 }
 
-TEST(KDDirector, ActiveSceneGetsItsMainCameraPlacedThenSceneIsReady) {
-  DirectorApp d;
+TEST(KDDirector, ActiveSceneGetsItsMainCameraSetUpThenSceneIsReady) {
+  DirectorApp d(kConfig, 1080, 2340);
   d.Start();
   Counter ready;
   ScopedSubscription sub(KDDirector::SceneIsReadyMethod(), ready.H());
@@ -157,18 +165,28 @@ TEST(KDDirector, ActiveSceneGetsItsMainCameraPlacedThenSceneIsReady) {
   d.t.Step();
   KDDirector& dir = KDDirector::SP();
   EXPECT_EQ(dir.CurScene().Name(), "Level");
-  ASSERT_NE(dir.MainCamera(), nullptr);
-  EXPECT_EQ(dir.MainCamera()->Name(), "Main Camera");
-  EXPECT_EQ(dir.MainCamera()->GetTransform()->Position(), Vanto::Vector3(3, 4, -10));
+  Vanto::Camera* cam = dir.MainCamera();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(cam->GetStagebit()->Name(), "Main Camera");
+  EXPECT_TRUE(cam->Orthographic());
+  EXPECT_NEAR(cam->OrthographicSize(), 6.9333f, 1e-3);
+  EXPECT_FLOAT_EQ(cam->FarClipPlane(), 1010);
+  EXPECT_EQ(cam->GetTransform()->Position(), Vanto::Vector3(3, 4, -10));
   EXPECT_EQ(ready.calls, 1);
 
-  Vanto::Debug::ClearCaptured();
-  dir.LoadScene("Bare");
-  d.t.Step();
-  EXPECT_EQ(dir.CurScene().Name(), "Bare");
-  EXPECT_EQ(dir.MainCamera(), nullptr);
-  EXPECT_TRUE(Vanto::Debug::Contains("has no object tagged \"MainCamera\"", Vanto::LogLevel::Warning));
-  EXPECT_EQ(ready.calls, 2) << "the scene is ready even without a camera to set up";
+  // Without a camera object, or without a camera on it, the set-up is skipped with a warning;
+  // the scene is still reported ready.
+  for (const char* scene : {"Bare", "NoCamera"}) {
+    SCOPED_TRACE(scene);
+    Vanto::Debug::ClearCaptured();
+    dir.LoadScene(scene);
+    d.t.Step();
+    EXPECT_EQ(dir.CurScene().Name(), scene);
+    EXPECT_EQ(dir.MainCamera(), nullptr);
+    EXPECT_TRUE(Vanto::Debug::Contains("tagged \"MainCamera\"; its camera is not set up", Vanto::LogLevel::Warning));
+  }
+  EXPECT_EQ(ready.calls, 3);
+  EXPECT_EQ(Vanto::Stagebit::FindWithTag("MainCamera")->GetTransform()->Position(), Vanto::Vector3(1, 1, 0));
 }
 
 namespace {

@@ -15,15 +15,15 @@ std::unique_ptr<KDEventManager>& spSlot() {
 }
 }  // namespace
 
-KDEventManager::EntryList& KDEventManager::TagTable::Get(std::string_view tag) {
+KDEventManager::EntryList& KDEventManager::TagTable::Get(KDEventTag tag) {
   if (EntryList* found = Find(tag)) return *found;
   if ((used_ + 1) * 2 > slots_.size()) grow();  // at most half full: probes stay short
-  const std::uint64_t h = HashOf(tag);
+  const std::uint64_t h = tag.Hash();
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = std::size_t(h) & mask;
   while (slots_[i].bucket) i = (i + 1) & mask;
   slots_[i].hash = h;
-  slots_[i].bucket = std::make_unique<Bucket>(Bucket{std::string(tag), {}});
+  slots_[i].bucket = std::make_unique<Bucket>(Bucket{std::string(tag.Text()), {}});
   ++used_;
   return slots_[i].bucket->list;
 }
@@ -103,7 +103,7 @@ void KDEventManager::RemoveAllEvent(const KDTarget& target) {
     if (!(*r)->isDirty) mark(r->get());
 }
 
-void KDEventManager::ExecuteEvent(std::string_view tag, const KDEventArgs& args) {
+void KDEventManager::ExecuteEvent(KDEventTag tag, const KDEventArgs& args) {
   EntryList* found = m_tagMaps.Find(tag);
   if (!found) return;
   // The list may grow while listeners run (new ones land behind the walk); it never shrinks

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,56 @@ namespace Kordo {
 
 using KDEventArgs = std::vector<Vanto::Boxed>;
 using KDEventHandler = Vanto::Delegate<void(const std::string& tag, const KDEventArgs& args)>;
+
+// A tag text with its hash. Every delivery starts with finding the tag's listeners; the tag
+// tables are constants, so building the tag where the text is a literal lets the compiler
+// hash it at compile time. Converts implicitly from any string, so call sites stay plain text.
+class KDEventTag {
+public:
+  constexpr KDEventTag(std::string_view text) : text_(text), hash_(HashOf(text)) {}  // NOLINT
+  constexpr KDEventTag(const char* text) : KDEventTag(std::string_view(text)) {}      // NOLINT
+  KDEventTag(const std::string& text) : KDEventTag(std::string_view(text)) {}         // NOLINT
+
+  constexpr std::string_view Text() const { return text_; }
+  constexpr std::uint64_t Hash() const { return hash_; }
+
+  // Eight bytes per step, one multiply each: a byte-wise hash is a chain of dependent
+  // multiplies that costs more than the delivery it starts.
+  static constexpr std::uint64_t HashOf(std::string_view s) {
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * k;
+    for (std::size_t at = 0; at < s.size(); at += 8) {
+      h = (h ^ Word(s, at)) * k;
+      h ^= h >> 32;
+    }
+    // Tables index by the low bits, which a product mixes worst: fold the high half in.
+    h *= k;
+    return h ^ (h >> 32);
+  }
+  // Bytes at..at+7 of s (zeros past its end) as a little-endian word.
+  static constexpr std::uint64_t Word(std::string_view s, std::size_t at) {
+    const std::size_t n = s.size() - at < 8 ? s.size() - at : 8;
+    if (!std::is_constant_evaluated() && n == 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + at, 8);
+      return w;
+    }
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t(static_cast<unsigned char>(s[at + i])) << (8 * i);
+    return w;
+  }
+  // Equal texts, compared a word at a time (tags are short; a library call costs more).
+  static bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8)
+      if (Word(a, at) != Word(b, at)) return false;
+    return true;
+  }
+
+private:
+  std::string_view text_;
+  std::uint64_t hash_;
+};
 
 class KDEventEntry {
 public:
@@ -56,8 +107,8 @@ public:
   void AddEvent(std::string_view tag, const KDEventHandler& handler, const KDTarget& target);
   void RemoveEvent(std::string_view tag, const KDTarget& target);
   void RemoveAllEvent(const KDTarget& target);
-  void ExecuteEvent(std::string_view tag, const KDEventArgs& args);
-  void ExecuteEvent(std::string_view tag) { ExecuteEvent(tag, NoArgs()); }
+  void ExecuteEvent(KDEventTag tag, const KDEventArgs& args);
+  void ExecuteEvent(KDEventTag tag) { ExecuteEvent(tag, NoArgs()); }
   // The removal pass. From inside a delivery it is refused (logged) and waits for the next call.
   void Tick();
 
@@ -76,17 +127,16 @@ private:
   class TagTable {
   public:
     // Inline: every delivery starts here, and an exported call would go through the PLT.
-    EntryList* Find(std::string_view tag) const {
+    EntryList* Find(KDEventTag tag) const {
       if (slots_.empty()) return nullptr;
-      const std::uint64_t hash = HashOf(tag);
       const std::size_t mask = slots_.size() - 1;
-      for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+      for (std::size_t i = std::size_t(tag.Hash()) & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
         if (!s.bucket) return nullptr;
-        if (s.hash == hash && s.bucket->tag == tag) return &s.bucket->list;
+        if (s.hash == tag.Hash() && KDEventTag::SameText(s.bucket->tag, tag.Text())) return &s.bucket->list;
       }
     }
-    EntryList& Get(std::string_view tag);  // creates an empty list when missing
+    EntryList& Get(KDEventTag tag);  // creates an empty list when missing
 
   private:
     struct Bucket {
@@ -97,26 +147,6 @@ private:
       std::uint64_t hash = 0;
       std::unique_ptr<Bucket> bucket;
     };
-    // Eight bytes per step with one multiply each: tags are short words, and a byte-wise hash
-    // is a chain of dependent multiplies that costs more than the delivery it starts.
-    static std::uint64_t HashOf(std::string_view s) {
-      constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
-      std::uint64_t h = s.size() * k;
-      const char* p = s.data();
-      std::size_t n = s.size();
-      while (n > 0) {
-        std::uint64_t w = 0;
-        const std::size_t take = n < 8 ? n : 8;
-        std::memcpy(&w, p, take);
-        h = (h ^ w) * k;
-        h ^= h >> 32;
-        p += take;
-        n -= take;
-      }
-      // The table indexes by the low bits, which a product mixes worst: fold the high half in.
-      h *= k;
-      return h ^ (h >> 32);
-    }
     void grow();
     std::vector<Slot> slots_;
     std::size_t used_ = 0;

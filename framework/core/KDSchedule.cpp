@@ -204,9 +204,12 @@ void KDSchedule::Tick(float dt) {
   if (m_isSort) {
     m_isSort = false;
     // Highest priority value first, so the downward walk meets the lowest first. Equal
-    // priorities have no defined order.
-    std::sort(m_lists.begin(), m_lists.end(),
-              [](const KDBasicSchedule* a, const KDBasicSchedule* b) { return a->m_priority > b->m_priority; });
+    // priorities have no defined order. Usually only the registrations appended since the last
+    // pass are out of place: sort that tail and merge it in, a walk instead of a full sort.
+    auto byPriority = [](const KDBasicSchedule* a, const KDBasicSchedule* b) { return a->m_priority > b->m_priority; };
+    auto tail = std::is_sorted_until(m_lists.begin(), m_lists.end(), byPriority);
+    std::sort(tail, m_lists.end(), byPriority);
+    std::inplace_merge(m_lists.begin(), tail, m_lists.end(), byPriority);
   }
   constexpr int kAhead = 8;  // registrations are scattered after the sort: fetch them early
   for (m_runLen = int(m_lists.size()) - 1; m_runLen >= 0; --m_runLen) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -318,4 +320,35 @@ TEST(KDSchedule, NestedPassIsRefused) {
   EXPECT_TRUE(Vanto::Debug::Contains("Tick was called from inside a pass", Vanto::LogLevel::Error));
   EXPECT_EQ(after.args.size(), 1u) << "the outer pass went on";
   EXPECT_EQ(s.Count(), 1u) << "the self-removal happened at the end of the outer pass";
+}
+
+namespace {
+struct OrderProbe {
+  std::vector<int>* order = nullptr;
+  int priority = 0;
+  void tick(float) { order->push_back(priority); }
+};
+}  // namespace
+
+TEST(KDSchedule, PassesRunInPriorityOrderAsRegistrationsArriveOverManyFrames) {
+  KDSchedule s;
+  std::vector<int> order;
+  std::vector<OrderProbe> probes(300);
+  std::uint32_t x = 12345;  // a fixed pseudo-random sequence of priorities
+  std::size_t next = 0;
+  for (int frame = 0; frame < 6; ++frame) {
+    for (int k = 0; k < 50; ++k, ++next) {
+      x = x * 1664525u + 1013904223u;
+      probes[next] = {&order, int(x % 7) * 100};
+      s.AddScheduleEntry(KDLoopHandler::From<&OrderProbe::tick>(&probes[next]), &probes[next], probes[next].priority,
+                         false);
+    }
+    // Drop a few old ones, so the sweep and the next sort meet a list with gaps.
+    if (frame > 0)
+      for (std::size_t i = std::size_t(frame); i < next; i += 17)
+        s.RemoveSchedule(KDLoopHandler::From<&OrderProbe::tick>(&probes[i]), &probes[i]);
+    order.clear();
+    s.Tick(0.1f);
+    ASSERT_TRUE(std::is_sorted(order.begin(), order.end())) << "frame " << frame;
+  }
 }

@@ -12,12 +12,16 @@ namespace Vanto {
 Stagebit::Stagebit() = default;
 
 Stagebit* Stagebit::Create(std::string name, Transform* parent) {
+  return CreateWithTransform(std::move(name), parent, [] { return new Transform(); });
+}
+
+Stagebit* Stagebit::CreateWithTransform(std::string name, Transform* parent, Transform* (*makeTransform)()) {
   App& app = App::Require();
   auto* s = new Stagebit();
   s->Name(std::move(name));
-  s->sceneId_ = app.Scenes().activeId;
+  s->sceneId_ = parent ? parent->GetStagebit()->sceneId_ : app.Scenes().activeId;
   app.GetWorld().AddRoot(s);
-  s->Attach(new Transform());
+  s->Attach(makeTransform());
   if (parent) s->transform_->SetParent(parent, false);
   return s;
 }

@@ -20,6 +20,12 @@ class Transform;
 class Stagebit final : public Object {
 public:
   static Stagebit* Create(std::string name = "New Stagebit", Transform* parent = nullptr);
+  // The same with another transform class (a UI rectangle, say) as its transform.
+  template <class TTransform>
+  static Stagebit* CreateWith(std::string name, Transform* parent = nullptr) {
+    static_assert(std::is_base_of_v<Transform, TTransform>);
+    return CreateWithTransform(std::move(name), parent, [] { return static_cast<Transform*>(new TTransform()); });
+  }
 
   using Object::Name;
   void Name(std::string name) override;
@@ -100,6 +106,8 @@ private:
   friend class Transform;
   friend class ContentBuilder;
   Stagebit();
+  // The object is made before its transform, so ids follow the order of the objects.
+  static Stagebit* CreateWithTransform(std::string name, Transform* parent, Transform* (*makeTransform)());
   void Attach(Component* c);
 
   Transform* transform_ = nullptr;

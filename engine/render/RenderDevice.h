@@ -64,7 +64,7 @@ public:
   // Copies src to dst (null: the screen) through the material (null: plain copy).
   virtual void Blit(RenderTexture* src, RenderTexture* dst, const Material* material, int pass) = 0;
   // The pixels of a target (null: the screen), top row first.
-  virtual std::optional<Image> ReadPixels(RenderTexture* target) = 0;
+  virtual std::optional<PixelImage> ReadPixels(RenderTexture* target) = 0;
   // Shows the frame.
   virtual void EndFrame() = 0;
 };
@@ -93,7 +93,7 @@ public:
   void DrawText(const TextDraw& t) override { calls.push_back({Call::Text, target_, t.text, t.box, t.color}); }
   Vector2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) override;
   void Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) override;
-  std::optional<Image> ReadPixels(RenderTexture*) override { return std::nullopt; }
+  std::optional<PixelImage> ReadPixels(RenderTexture*) override { return std::nullopt; }
   void EndFrame() override {}
 
   std::vector<Call> calls;  // of the last frame

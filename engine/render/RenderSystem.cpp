@@ -229,9 +229,9 @@ void RenderSystem::AddOverlay(RenderOverlay* overlay) {
 
 void RenderSystem::RemoveOverlay(RenderOverlay* overlay) { std::erase(overlays_, overlay); }
 
-std::optional<Image> RenderSystem::ReadPixels(RenderTexture* target) { return device_->ReadPixels(target); }
+std::optional<PixelImage> RenderSystem::ReadPixels(RenderTexture* target) { return device_->ReadPixels(target); }
 
-bool RenderSystem::WritePng(const Image& image, const std::string& file) {
+bool RenderSystem::WritePng(const PixelImage& image, const std::string& file) {
   const ImageCodec& codec = GetImageCodec();
   std::string error = "no PNG writer is available";
   if (codec.writePng && codec.writePng(image, file, error)) return true;

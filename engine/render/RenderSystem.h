@@ -69,8 +69,8 @@ public:
   // Whether the last requested screenshot was written.
   bool ScreenshotWritten() const { return screenshotWritten_; }
   // The pixels of a target (null: the screen) as last drawn; none on the null device.
-  std::optional<Image> ReadPixels(RenderTexture* target = nullptr);
-  static bool WritePng(const Image& image, const std::string& file);
+  std::optional<PixelImage> ReadPixels(RenderTexture* target = nullptr);
+  static bool WritePng(const PixelImage& image, const std::string& file);
 
   RenderTexture* GetTemporary(int width, int height);
   void ReleaseTemporary(RenderTexture* texture);

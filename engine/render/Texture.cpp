@@ -29,7 +29,7 @@ std::uint64_t NextRenderResourceId() {
   return next++;
 }
 
-Color Image::Pixel(int x, int y) const {
+Color PixelImage::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
   const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
@@ -38,15 +38,15 @@ Color Image::Pixel(int x, int y) const {
 void RegisterImageCodec(const ImageCodec& codec) { Codec() = codec; }
 const ImageCodec& GetImageCodec() { return Codec(); }
 
-Texture::Texture(Image image) : id_(NextRenderResourceId()), base_(std::move(image)) {}
+Texture::Texture(PixelImage image) : id_(NextRenderResourceId()), base_(std::move(image)) {}
 
-Texture::Texture(std::vector<std::uint8_t> svg, Image image)
+Texture::Texture(std::vector<std::uint8_t> svg, PixelImage image)
     : id_(NextRenderResourceId()), base_(std::move(image)), svg_(std::move(svg)) {}
 
 std::shared_ptr<Texture> Texture::Decode(const ResourceFile& f) {
   const ImageCodec& codec = GetImageCodec();
   std::string error;
-  std::optional<Image> image;
+  std::optional<PixelImage> image;
   bool svg = EndsWith(f.file, ".svg");
   if (svg ? !codec.decodeSvg : !codec.decode) error = "no image decoder is available";
   else image = svg ? codec.decodeSvg(f.bytes, 0, 0, error) : codec.decode(f.bytes, error);
@@ -57,7 +57,7 @@ std::shared_ptr<Texture> Texture::Decode(const ResourceFile& f) {
   return svg ? std::make_shared<Texture>(f.bytes, std::move(*image)) : std::make_shared<Texture>(std::move(*image));
 }
 
-const Image& Texture::PixelsForScale(float scale, float* actualScale) {
+const PixelImage& Texture::PixelsForScale(float scale, float* actualScale) {
   if (svg_.empty() || !(scale > 0)) {
     if (actualScale) *actualScale = 1;
     return base_;
@@ -75,7 +75,7 @@ const Image& Texture::PixelsForScale(float scale, float* actualScale) {
   if (it == rasters_.end()) {
     int w = std::max(1, base_.width * step / 4), h = std::max(1, base_.height * step / 4);
     std::string error;
-    std::optional<Image> img = GetImageCodec().decodeSvg ? GetImageCodec().decodeSvg(svg_, w, h, error) : std::nullopt;
+    std::optional<PixelImage> img = GetImageCodec().decodeSvg ? GetImageCodec().decodeSvg(svg_, w, h, error) : std::nullopt;
     if (!img || img->Empty()) {
       Debug::LogError("SVG \"" + Path() + "\" could not be rasterised at " + std::to_string(w) + " x " + std::to_string(h) + ": " + error);
       if (actualScale) *actualScale = 1;

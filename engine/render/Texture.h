@@ -18,13 +18,13 @@
 namespace Vanto {
 
 // RGBA, 8 bits per channel, rows top to bottom.
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
 
-  Image() = default;
-  Image(int w, int h) : width(w), height(h), rgba(std::size_t(w) * std::size_t(h) * 4, 0) {}
+  PixelImage() = default;
+  PixelImage(int w, int h) : width(w), height(h), rgba(std::size_t(w) * std::size_t(h) * 4, 0) {}
   bool Empty() const { return width <= 0 || height <= 0; }
   // Colour of a pixel, x from the left, y from the top.
   Color Pixel(int x, int y) const;
@@ -32,11 +32,11 @@ struct Image {
 
 struct ImageCodec {
   // Decodes PNG (or any raster format); null with `error` set when the bytes are not an image.
-  std::optional<Image> (*decode)(const std::vector<std::uint8_t>& bytes, std::string& error) = nullptr;
+  std::optional<PixelImage> (*decode)(const std::vector<std::uint8_t>& bytes, std::string& error) = nullptr;
   // Rasterises SVG at the given size (0 x 0: its own size).
-  std::optional<Image> (*decodeSvg)(const std::vector<std::uint8_t>& bytes, int width, int height, std::string& error) = nullptr;
+  std::optional<PixelImage> (*decodeSvg)(const std::vector<std::uint8_t>& bytes, int width, int height, std::string& error) = nullptr;
   // Writes a PNG file; false with `error` set on failure.
-  bool (*writePng)(const Image& image, const std::string& file, std::string& error) = nullptr;
+  bool (*writePng)(const PixelImage& image, const std::string& file, std::string& error) = nullptr;
 };
 
 void RegisterImageCodec(const ImageCodec& codec);
@@ -47,9 +47,9 @@ const ImageCodec& GetImageCodec();
 class Texture : public Asset {
 public:
   // From decoded pixels.
-  explicit Texture(Image image);
+  explicit Texture(PixelImage image);
   // From SVG source; `image` is its rasterisation at its own size.
-  Texture(std::vector<std::uint8_t> svg, Image image);
+  Texture(std::vector<std::uint8_t> svg, PixelImage image);
 
   // A unique number, for the caches of render backends (never reused in a run).
   std::uint64_t Id() const { return id_; }
@@ -57,10 +57,10 @@ public:
   int Height() const { return base_.height; }
   bool IsVector() const { return !svg_.empty(); }
   // The pixels at the natural size.
-  const Image& Pixels() const { return base_; }
+  const PixelImage& Pixels() const { return base_; }
   // The pixels for drawing at about `scale` times the natural size: the natural pixels for a
   // raster texture; for SVG a rasterisation at the next step of 1/4 up (at most 8x, 4096 px).
-  const Image& PixelsForScale(float scale, float* actualScale);
+  const PixelImage& PixelsForScale(float scale, float* actualScale);
   // How many sizes an SVG texture has been rasterised at (1 for raster textures).
   std::size_t RasterCount() const;
 
@@ -68,9 +68,9 @@ public:
 
 private:
   std::uint64_t id_;
-  Image base_;
+  PixelImage base_;
   std::vector<std::uint8_t> svg_;
-  std::map<int, Image> rasters_;  // by quarter-scale step
+  std::map<int, PixelImage> rasters_;  // by quarter-scale step
   mutable std::mutex mutex_;
 };
 

@@ -9,7 +9,7 @@
 namespace Vanto {
 namespace {
 
-std::optional<Image> FromSurface(SDL_Surface* s, std::string& error) {
+std::optional<PixelImage> FromSurface(SDL_Surface* s, std::string& error) {
   if (!s) {
     error = IMG_GetError();
     return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<Image> FromSurface(SDL_Surface* s, std::string& error) {
     error = SDL_GetError();
     return std::nullopt;
   }
-  Image img(rgba->w, rgba->h);
+  PixelImage img(rgba->w, rgba->h);
   SDL_LockSurface(rgba);
   for (int y = 0; y < rgba->h; ++y)
     SDL_memcpy(&img.rgba[std::size_t(y) * std::size_t(rgba->w) * 4], static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
@@ -30,7 +30,7 @@ std::optional<Image> FromSurface(SDL_Surface* s, std::string& error) {
   return img;
 }
 
-std::optional<Image> Decode(const std::vector<std::uint8_t>& bytes, std::string& error) {
+std::optional<PixelImage> Decode(const std::vector<std::uint8_t>& bytes, std::string& error) {
   if (bytes.empty()) {
     error = "the file is empty";
     return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<Image> Decode(const std::vector<std::uint8_t>& bytes, std::string&
   return FromSurface(IMG_Load_RW(rw, 1), error);
 }
 
-std::optional<Image> DecodeSvg(const std::vector<std::uint8_t>& bytes, int w, int h, std::string& error) {
+std::optional<PixelImage> DecodeSvg(const std::vector<std::uint8_t>& bytes, int w, int h, std::string& error) {
   if (bytes.empty()) {
     error = "the file is empty";
     return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<Image> DecodeSvg(const std::vector<std::uint8_t>& bytes, int w, in
   return FromSurface(s, error);
 }
 
-bool WritePng(const Image& image, const std::string& file, std::string& error) {
+bool WritePng(const PixelImage& image, const std::string& file, std::string& error) {
   if (image.Empty()) {
     error = "the image is empty";
     return false;

@@ -61,7 +61,7 @@ bool SdlRenderDevice::InstallOffscreen(App& app) {
 
 SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, float scale, float* actualScale) {
   float actual = 1;
-  const Image& img = texture.PixelsForScale(scale, &actual);
+  const PixelImage& img = texture.PixelsForScale(scale, &actual);
   if (actualScale) *actualScale = actual;
   auto key = std::make_tuple(texture.Id(), int(variant), img.width);
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
@@ -192,7 +192,7 @@ void SdlRenderDevice::Blit(RenderTexture* src, RenderTexture* dst, const Materia
   ApplyTarget(current_);
 }
 
-std::optional<Image> SdlRenderDevice::ReadPixels(RenderTexture* target) {
+std::optional<PixelImage> SdlRenderDevice::ReadPixels(RenderTexture* target) {
   if (target && !TargetFor(target)) return std::nullopt;
   ApplyTarget(target);
   int w = 0, h = 0;
@@ -202,7 +202,7 @@ std::optional<Image> SdlRenderDevice::ReadPixels(RenderTexture* target) {
   } else {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
   }
-  Image img(w, h);
+  PixelImage img(w, h);
   int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4);
   ApplyTarget(current_);
   if (rc != 0) {

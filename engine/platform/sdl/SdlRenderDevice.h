@@ -35,7 +35,7 @@ public:
   void DrawText(const TextDraw& text) override;
   Vector2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) override;
   void Blit(RenderTexture* src, RenderTexture* dst, const Material* material, int pass) override;
-  std::optional<Image> ReadPixels(RenderTexture* target) override;
+  std::optional<PixelImage> ReadPixels(RenderTexture* target) override;
   void EndFrame() override;
 
   SDL_Renderer* Sdl() const { return renderer_; }

@@ -77,7 +77,7 @@ TEST(RenderContent, BadInputIsALoggedErrorAndDrawsNothing) {
 
   Debug::ClearCaptured();
   SceneManager::LoadScene("Bad");
-  Image img = p.Frame();
+  PixelImage img = p.Frame();
   EXPECT_EQ(SceneManager::GetActiveScene().Name(), "Bad");
   EXPECT_EQ(At(img, 50, 50), (Rgb{0, 0, 0}));
   for (const char* m : {"missing sprite \"Sprites/Garbage\"", "missing sprite \"Atlases/NotJson#x\"", "unknown shader", "Fonts/Missing"})
@@ -105,7 +105,7 @@ TEST(RenderSystem, ImageStepsRunInOrderFromTheCameraImageToTheScreen) {
   auto* b = cam->GetStagebit()->AddComponent<Step>();
   b->log = &log;
   b->name = "b";
-  Image img = p.Frame();
+  PixelImage img = p.Frame();
   EXPECT_EQ(log, (std::vector<std::string>{"a:tex->tex", "b:tex->screen"}));
   EXPECT_EQ(At(img, 50, 50), (Rgb{255, 0, 0}));
   // A disabled step is left out; a step that throws is logged and its image passed on.

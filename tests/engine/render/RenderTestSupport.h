@@ -51,11 +51,11 @@ struct PixelApp {
     r->sortingOrder(order);
     return r;
   }
-  Vanto::Image Frame() {
+  Vanto::PixelImage Frame() {
     t.Step();
     auto img = rs->ReadPixels();
     EXPECT_TRUE(img.has_value());
-    return img ? *img : Vanto::Image();
+    return img ? *img : Vanto::PixelImage();
   }
 
   TestApp t;
@@ -67,7 +67,7 @@ struct Rgb {
   int r, g, b;
   bool operator==(const Rgb&) const = default;
 };
-inline Rgb At(const Vanto::Image& img, int x, int y) {
+inline Rgb At(const Vanto::PixelImage& img, int x, int y) {
   Vanto::Color c = img.Pixel(x, y);
   return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
 }

@@ -21,7 +21,7 @@ struct SpritePixels : ::testing::Test {
 TEST_F(SpritePixels, SortingOrderDecidesWhichOverlappingSpriteShows) {
   auto* red = p.AddSprite("Sprites/Red", {-0.25f, 0, 0}, 1);
   auto* blue = p.AddSprite("Sprites/Blue", {0.25f, 0, 0}, 0);
-  Image img = p.Frame();
+  PixelImage img = p.Frame();
   // Red spans x 25..125, blue 75..175: the overlap 75..125 shows the higher order.
   EXPECT_EQ(At(img, 100, 100), (Rgb{255, 0, 0}));
   EXPECT_EQ(At(img, 150, 100), (Rgb{0, 0, 255}));
@@ -64,7 +64,7 @@ TEST_F(SpritePixels, OutlineDrawsAroundTheSpriteInItsColour) {
   red->material(mat);
   EXPECT_EQ(At(p.Frame(), 47, 100), (Rgb{0, 0, 0}));
   mat->EnableKeyword("OUTLINE_ENABLE");
-  Image img = p.Frame();
+  PixelImage img = p.Frame();
   EXPECT_EQ(At(img, 47, 100), (Rgb{0, 255, 0}));
   EXPECT_EQ(At(img, 100, 100), (Rgb{255, 0, 0}));
   mat->EnableKeyword("VANTO_KORDOUI_ISGRAY");
@@ -77,7 +77,7 @@ TEST_F(SpritePixels, AmbientColourTintsSceneSpritesButNotTheUILayer) {
   auto* ui = p.AddSprite("Sprites/Red", {0.5f, 0, 0});
   ui->sortingLayerName("KDUILayer");
   RenderSettings::AmbientLight(Color(0.5f, 0.5f, 0.5f, 1));
-  Image img = p.Frame();
+  PixelImage img = p.Frame();
   EXPECT_NEAR(At(img, 50, 100).r, 128, 2);
   EXPECT_EQ(At(img, 150, 100), (Rgb{255, 0, 0}));
 }
@@ -89,13 +89,13 @@ TEST_F(SpritePixels, SvgSpriteIsRasterisedAtTheSizeItIsDrawn) {
   auto* dot = p.AddSprite("Sprites/Dot", {0, 0, 0});
   auto tex = dot->sprite()->GetTexture();
   // Natural size: 20 px across.
-  Image small = p.Frame();
+  PixelImage small = p.Frame();
   EXPECT_EQ(At(small, 100, 100), (Rgb{255, 255, 255}));
   EXPECT_EQ(At(small, 112, 100), (Rgb{0, 0, 0}));
   // Eight times bigger: 160 px across, drawn from its own rasterisation, so the edge of the
   // circle stays sharp (a scaled-up 20 px picture would blur over about 8 px).
   dot->GetTransform()->LocalScale({8, 8, 1});
-  Image big = p.Frame();
+  PixelImage big = p.Frame();
   EXPECT_EQ(tex->RasterCount(), 2u);
   EXPECT_EQ(At(big, 100, 100), (Rgb{255, 255, 255}));
   EXPECT_EQ(At(big, 100, 24), (Rgb{255, 255, 255}));

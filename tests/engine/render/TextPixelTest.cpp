@@ -8,7 +8,7 @@ using namespace VantoTest;
 
 namespace {
 
-int InkPixels(const Image& img, Rect r) {
+int InkPixels(const PixelImage& img, Rect r) {
   int n = 0;
   for (int y = int(r.y); y < int(r.yMax()); ++y)
     for (int x = int(r.x); x < int(r.xMax()); ++x)
@@ -53,11 +53,11 @@ TEST_F(TextPixels, AlignmentAndWrappingPlaceTheTextInItsBox) {
   overlay.style.size = 30;
   overlay.text = "Hi";
   overlay.style.alignment = TextAnchor::UpperLeft;
-  Image left = p.Frame();
+  PixelImage left = p.Frame();
   EXPECT_GT(InkPixels(left, {0, 0, 100, 60}), 20);
   EXPECT_EQ(InkPixels(left, {200, 0, 200, 200}), 0);
   overlay.style.alignment = TextAnchor::LowerRight;
-  Image right = p.Frame();
+  PixelImage right = p.Frame();
   EXPECT_EQ(InkPixels(right, {0, 0, 200, 200}), 0);
   EXPECT_GT(InkPixels(right, {300, 140, 100, 60}), 20);
 

@@ -1,0 +1,133 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Stagebit.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+namespace Vanto {
+namespace {
+
+struct RegisterUISystem {
+  RegisterUISystem() {
+    RegisterSystemFactory([](App& app) -> std::unique_ptr<EngineSystem> { return std::make_unique<UISystem>(app); });
+  }
+} registerUISystem;
+
+int Depth(const Component* c) {
+  int d = 0;
+  for (const Transform* t = c->GetTransform(); t; t = t->Parent()) ++d;
+  return d;
+}
+
+template <class T>
+void Prune(std::vector<Ref<T>>& v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<T>& r) { return !r; }), v.end());
+}
+
+}  // namespace
+
+UISystem* UISystem::Current() {
+  App* app = App::Current();
+  return app ? app->GetSystem<UISystem>() : nullptr;
+}
+
+void UISystem::ForceUpdate() {
+  if (UISystem* s = Current()) s->Update();
+}
+
+int UISystem::SortingLayerValue(const std::string& name) {
+  if (name == "Default") return 0;
+  if (name == "KDUILayer") return 1;
+  return 0;
+}
+
+void UISystem::AddCanvas(Canvas* c) {
+  for (auto& r : canvases_)
+    if (r.Get() == c) return;
+  canvases_.emplace_back(c);
+}
+
+void UISystem::RemoveCanvas(Canvas* c) {
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [c](const Ref<Canvas>& r) { return !r || r.Get() == c; }),
+                  canvases_.end());
+}
+
+std::vector<Canvas*> UISystem::SortedCanvases() const {
+  std::vector<Canvas*> out;
+  for (auto& r : canvases_)
+    if (Canvas* c = r.Get(); c && c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    int la = SortingLayerValue(a->SortingLayerName()), lb = SortingLayerValue(b->SortingLayerName());
+    if (la != lb) return la < lb;
+    return a->SortingOrder() < b->SortingOrder();
+  });
+  return out;
+}
+
+std::vector<Graphic*> UISystem::GraphicsAt(Vector2 screen) const {
+  std::vector<Graphic*> hits;
+  auto canvases = SortedCanvases();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    auto drawn = (*it)->GraphicsInDrawOrder();
+    for (auto g = drawn.rbegin(); g != drawn.rend(); ++g)
+      if ((*g)->Raycast(screen)) hits.push_back(*g);
+  }
+  return hits;
+}
+
+void UISystem::QueueLayout(Component* participant) {
+  for (auto& r : layoutQueue_)
+    if (r.Get() == participant) return;
+  layoutQueue_.emplace_back(participant);
+}
+
+void UISystem::QueueGraphic(Graphic* g) {
+  for (auto& r : graphicQueue_)
+    if (r.Get() == g) return;
+  graphicQueue_.emplace_back(g);
+}
+
+void UISystem::Update() {
+  Prune(canvases_);
+  for (auto& r : std::vector<Ref<Canvas>>(canvases_))
+    if (Canvas* c = r.Get(); c && c->IsActiveAndEnabled() && c->IsRootCanvas()) c->UpdateRect();
+  RunLayout();
+  RunGraphics();
+}
+
+void UISystem::RunLayout() {
+  // A rebuild may queue more work (a grid sizes a cell whose own group must then lay out);
+  // a few rounds settle nested layouts within one frame, and anything left waits a frame.
+  for (int round = 0; round < 8 && !layoutQueue_.empty(); ++round) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(layoutQueue_);
+    Prune(batch);
+    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+      return Depth(a.Get()) < Depth(b.Get());
+    });
+    inLayout_ = true;
+    for (LayoutStep step : {LayoutStep::Prelayout, LayoutStep::Layout, LayoutStep::PostLayout})
+      for (auto& r : batch) {
+        Component* c = r.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        if (auto* p = dynamic_cast<LayoutParticipant*>(c))
+          Guarded([&] { return c->ClassName() + " layout on '" + c->GetStagebit()->Name() + "'"; }, [&] { p->Rebuild(step); });
+      }
+    for (auto& r : batch)
+      if (Component* c = r.Get(); c && c->IsActiveAndEnabled())
+        if (auto* p = dynamic_cast<LayoutParticipant*>(c)) p->LayoutComplete();
+    inLayout_ = false;
+  }
+}
+
+void UISystem::RunGraphics() {
+  std::vector<Ref<Graphic>> batch;
+  batch.swap(graphicQueue_);
+  for (auto& r : batch)
+    if (Graphic* g = r.Get(); g && g->IsActiveAndEnabled())
+      Guarded([&] { return g->ClassName() + " rebuild on '" + g->GetStagebit()->Name() + "'"; }, [&] { g->RebuildGraphic(); });
+}
+
+}  // namespace Vanto

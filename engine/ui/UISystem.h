@@ -1,0 +1,72 @@
+// The UI's part of the frame: after LateUpdate and before anything is drawn, the canvases take
+// the screen's size, dirty layouts are rebuilt (top-down, in three steps: pre-layout, layout
+// and the post-layout step in which scroll views measure their content), then dirty graphics
+// rebuild their vertices and materials. Code that needs a settled layout at once calls
+// UISystem::ForceUpdate (Canvas::ForceUpdateCanvases).
+#pragma once
+
+#include <vector>
+
+#include "engine/core/App.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace Vanto {
+
+class Canvas;
+class Component;
+class Graphic;
+
+enum class LayoutStep { Prelayout, Layout, PostLayout };
+
+// Something that takes part in the layout rebuild. Implemented by UI components.
+class LayoutParticipant {
+public:
+  virtual ~LayoutParticipant() = default;
+  virtual void Rebuild(LayoutStep step) = 0;
+  // After all steps have run for every queued participant.
+  virtual void LayoutComplete() {}
+};
+
+class UISystem final : public EngineSystem {
+public:
+  explicit UISystem(App& app) : app_(app) {}
+  // The running app's UI system (null outside an app).
+  static UISystem* Current();
+
+  // Before the render system, so drawing sees this frame's layout.
+  int Order() const override { return 900; }
+  void Render() override { Update(); }
+  void Update();
+
+  static void ForceUpdate();
+
+  void AddCanvas(Canvas* c);
+  void RemoveCanvas(Canvas* c);
+  // Active root canvases in drawing order: sorting layer, then sorting order, then creation.
+  std::vector<Canvas*> SortedCanvases() const;
+
+  // Raycast-target graphics under a screen point, the top-most first: later canvases before
+  // earlier ones, later siblings before earlier ones, children before their parents.
+  std::vector<Graphic*> GraphicsAt(Vector2 screen) const;
+
+  // Queues a component for the next layout rebuild (once, however often it is asked).
+  void QueueLayout(Component* participant);
+  void QueueGraphic(Graphic* g);
+  bool IsRebuildingLayout() const { return inLayout_; }
+
+  // Sorting layers known to the UI before the renderer supplies its own table.
+  static int SortingLayerValue(const std::string& name);
+
+private:
+  void RunLayout();
+  void RunGraphics();
+
+  App& app_;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<Component>> layoutQueue_;
+  std::vector<Ref<Graphic>> graphicQueue_;
+  bool inLayout_ = false;
+};
+
+}  // namespace Vanto

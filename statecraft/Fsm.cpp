@@ -1,0 +1,482 @@
+#include "statecraft/Fsm.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Stagebit.h"
+
+namespace Statecraft {
+
+static Vanto::RegisterComponent<Fsm> reg("Fsm");
+
+namespace {
+
+const std::string kNoState;
+
+std::string ActionPlace(const Fsm& fsm, const FsmAction& a, const char* step) {
+  return fsm.Describe() + ", state '" + a.State().Name() + "', action '" + a.ClassName() + "', " + step;
+}
+
+// Restores the content context's place when loading leaves, by error or not.
+struct WhereGuard {
+  Vanto::ContentContext& ctx;
+  std::string saved;
+  ~WhereGuard() { ctx.where = saved; }
+};
+
+void CheckKeys(const Vanto::Json& j, std::initializer_list<const char*> allowed, Vanto::ContentContext& ctx, const std::string& what) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool ok = false;
+    for (const char* k : allowed) ok = ok || it.key() == k;
+    if (!ok) ctx.Fail(what + "unknown key '" + it.key() + "'");
+  }
+}
+
+}  // namespace
+
+// --- FsmState ---
+
+FsmAction& FsmState::AddAction(std::unique_ptr<FsmAction> action) {
+  if (!action) throw Vanto::ArgumentError("FsmState::AddAction: null action");
+  action->fsm_ = fsm_;
+  action->state_ = this;
+  action->Reset();
+  filters_ += action->filters_;
+  exits_ += action->exits_;
+  actions_.push_back(std::move(action));
+  FsmAction& a = *actions_.back();
+  if (fsm_->initialised_) Vanto::Guarded([&] { return ActionPlace(*fsm_, a, "awake"); }, [&] { a.Awake(); });
+  if (fsm_->active_ == this) ++fsm_->unfinished_;
+  return a;
+}
+
+void FsmState::AddTransition(FsmEvent event, std::string_view target) {
+  if (event.IsNone()) throw Vanto::ArgumentError("A transition needs an event.");
+  int index = fsm_->StateIndex(target);
+  if (index < 0) throw Vanto::ArgumentError(fsm_->Describe() + " has no state \"" + std::string(target) + "\".");
+  fsm_->DeclareEvent(event);
+  for (auto& t : transitions_)
+    if (t.event == event) {
+      t.target = fsm_->states_[index].get();
+      return;
+    }
+  transitions_.push_back({event, fsm_->states_[index].get()});
+}
+
+FsmState* FsmState::TargetOf(FsmEvent event) const {
+  for (const FsmTransition& t : transitions_)
+    if (t.event == event) return t.target;
+  return nullptr;
+}
+
+// --- Fsm: graph ---
+
+Fsm::Fsm() = default;
+Fsm::~Fsm() = default;
+
+Fsm* Fsm::Find(const Vanto::Stagebit* on, std::string_view fsmName) {
+  if (!on) return nullptr;
+  for (Fsm* f : on->GetComponents<Fsm>())
+    if (f->FsmName() == fsmName) return f;
+  return nullptr;
+}
+
+FsmState& Fsm::AddState(std::string name) {
+  if (StateIndex(name) >= 0) throw Vanto::KeyError(Describe() + " already has a state \"" + name + "\".");
+  int index = int(states_.size());
+  states_.push_back(std::unique_ptr<FsmState>(new FsmState(this, std::move(name), index)));
+  return *states_.back();
+}
+
+FsmState* Fsm::FindState(std::string_view name) const {
+  int i = StateIndex(name);
+  return i < 0 ? nullptr : states_[i].get();
+}
+
+int Fsm::StateIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < states_.size(); ++i)
+    if (states_[i]->Name() == name) return int(i);
+  return -1;
+}
+
+void Fsm::AddGlobalTransition(FsmEvent event, std::string_view target) {
+  if (event.IsNone()) throw Vanto::ArgumentError("A transition needs an event.");
+  int index = StateIndex(target);
+  if (index < 0) throw Vanto::ArgumentError(Describe() + " has no state \"" + std::string(target) + "\".");
+  DeclareEvent(event);
+  for (auto& t : globalTransitions_)
+    if (t.event == event) {
+      t.target = states_[index].get();
+      return;
+    }
+  globalTransitions_.push_back({event, states_[index].get()});
+}
+
+void Fsm::DeclareEvent(FsmEvent event) {
+  if (event.IsNone()) return;
+  for (FsmEvent e : events_)
+    if (e == event) return;
+  events_.push_back(event);
+}
+
+void Fsm::Clear() {
+  states_.clear();
+  globalTransitions_.clear();
+  events_.clear();
+  variables_.Clear();
+  startState_ = -1;
+  active_ = nullptr;
+  triggerActions_ = 0;
+}
+
+std::string Fsm::Describe() const {
+  Vanto::Stagebit* s = GetStagebit();
+  return "Fsm '" + fsmName_ + "' on '" + (s ? s->Name() : std::string("?")) + "'";
+}
+
+// --- Fsm: running ---
+
+const std::string& Fsm::StartState() const {
+  if (states_.empty()) return kNoState;
+  return states_[startState_ < 0 ? 0 : startState_]->Name();
+}
+
+void Fsm::StartState(std::string_view name) {
+  int i = StateIndex(name);
+  if (i < 0) throw Vanto::ArgumentError(Describe() + " has no state \"" + std::string(name) + "\".");
+  startState_ = i;
+}
+
+const std::string& Fsm::ActiveStateName() const { return active_ ? active_->Name() : kNoState; }
+
+bool Fsm::Running() const { return initialised_ && enabledInHierarchy_ && !IsDestroyRequested(); }
+
+template <class F>
+void Fsm::RunStep(F&& step) {
+  if (depth_ == 0) {
+    transitionsInRun_ = 0;
+    halted_ = false;
+  }
+  struct Depth {
+    Fsm& f;
+    explicit Depth(Fsm& fsm) : f(fsm) { ++f.depth_; }
+    ~Depth() {
+      if (--f.depth_ == 0) {
+        f.queue_.clear();
+        f.head_ = 0;
+      }
+    }
+  } depth(*this);
+  step();
+  if (depth_ == 1) Drain();
+}
+
+void Fsm::Drain() {
+  while (head_ < queue_.size() && !halted_) {
+    Pending p = queue_[head_++];
+    Handle(p);
+  }
+}
+
+void Fsm::Push(Pending p) {
+  if (!halted_) queue_.push_back(p);
+}
+
+void Fsm::Handle(const Pending& p) {
+  switch (p.kind) {
+    case Pending::Kind::Event: HandleEvent(p.event); break;
+    case Pending::Kind::Finished:
+      if (active_ && p.serial == serial_) HandleEvent(FsmEvent::Finished());
+      break;
+    case Pending::Kind::Switch: Transition(p.state); break;
+  }
+}
+
+void Fsm::SendEvent(FsmEvent event) {
+  if (event.IsNone()) return;
+  if (!initialised_ && enabledInHierarchy_ && !IsDestroyRequested()) {
+    // Not started yet (another machine of the scene started first): kept for right after the
+    // start state's entry, so the order in which a scene's machines start does not lose events.
+    Push({Pending::Kind::Event, event});
+    return;
+  }
+  if (!Running()) return;
+  if (depth_ > 0) {
+    Push({Pending::Kind::Event, event});
+    return;
+  }
+  RunStep([&] { HandleEvent(event); });
+}
+
+void Fsm::SetState(std::string_view name) {
+  int i = StateIndex(name);
+  if (i < 0) throw Vanto::ArgumentError(Describe() + " has no state \"" + std::string(name) + "\".");
+  if (!initialised_) {
+    startState_ = i;
+    return;
+  }
+  if (depth_ > 0) {
+    Push({Pending::Kind::Switch, {}, states_[i].get()});
+    return;
+  }
+  RunStep([&] { Transition(states_[i].get()); });
+}
+
+void Fsm::HandleEvent(FsmEvent event) {
+  FsmState* s = active_;
+  if (!s) return;
+  if (s->filters_ > 0)
+    for (auto& a : s->actions_) {
+      if (!a->filters_) continue;
+      bool eaten = false;
+      Vanto::Guarded([&] { return ActionPlace(*this, *a, "event filter"); }, [&] { eaten = a->OnEvent(event); });
+      if (eaten) return;
+    }
+  FsmState* target = s->TargetOf(event);
+  if (!target)
+    for (const FsmTransition& t : globalTransitions_)
+      if (t.event == event) {
+        target = t.target;
+        break;
+      }
+  if (target) Transition(target);
+}
+
+void Fsm::Transition(FsmState* target) {
+  if (++transitionsInRun_ > kMaxTransitionsPerRun) {
+    halted_ = true;
+    Vanto::Debug::LogError(Describe() + ": more than " + std::to_string(kMaxTransitionsPerRun) +
+                           " transitions in one step, stopped in state '" + ActiveStateName() +
+                           "' (an endless loop of transitions?)");
+    return;
+  }
+  ExitState();
+  EnterState(target);
+}
+
+void Fsm::ExitState() {
+  FsmState* s = active_;
+  if (!s) return;
+  if (s->exits_ > 0)
+    for (auto& a : s->actions_)
+      if (a->exits_) Vanto::Guarded([&] { return ActionPlace(*this, *a, "exit"); }, [&] { a->OnExit(); });
+  active_ = nullptr;
+  unfinished_ = 0;
+}
+
+void Fsm::EnterState(FsmState* s) {
+  active_ = s;
+  ++serial_;
+  unfinished_ = int(s->actions_.size());
+  if (unfinished_ == 0) Push({Pending::Kind::Finished, {}, nullptr, serial_});
+  // An action only ever finishes itself, so each flag can be reset right before its entry.
+  for (auto& a : s->actions_) {
+    a->finished_ = false;
+    Vanto::Guarded([&] { return ActionPlace(*this, *a, "entry"); }, [&] { a->OnEnter(); });
+  }
+}
+
+void Fsm::ActionFinished(FsmAction&) {
+  if (--unfinished_ > 0) return;
+  Pending p{Pending::Kind::Finished, {}, nullptr, serial_};
+  if (depth_ > 0) Push(p);
+  else if (Running()) RunStep([&] { Handle(p); });
+}
+
+void Fsm::Initialise() {
+  if (initialised_) return;
+  initialised_ = true;
+  RunStep([&] {
+    for (auto& s : states_)
+      for (auto& a : s->actions_)
+        Vanto::Guarded([&] { return ActionPlace(*this, *a, "awake"); }, [&] { a->Awake(); });
+    if (!states_.empty()) EnterState(states_[startState_ < 0 ? 0 : startState_].get());
+  });
+}
+
+void Fsm::Start() { Initialise(); }
+
+void Fsm::Update() {
+  if (!active_ || unfinished_ == 0) return;
+  RunStep([&] {
+    for (auto& a : active_->actions_) {
+      if (a->finished_) continue;
+      Vanto::Guarded([&] { return ActionPlace(*this, *a, "every frame"); }, [&] { a->OnUpdate(); });
+    }
+    // An action that finished in its every-frame step has queued "FINISHED".
+  });
+}
+
+void Fsm::OnEnable() {
+  enabledInHierarchy_ = true;
+  if (initialised_ && restartOnEnable_ && !active_ && !states_.empty())
+    RunStep([&] { EnterState(states_[startState_ < 0 ? 0 : startState_].get()); });
+}
+
+void Fsm::OnDisable() {
+  enabledInHierarchy_ = false;
+  if (initialised_ && restartOnEnable_ && active_) RunStep([&] { ExitState(); });
+}
+
+void Fsm::OnDestroy() {
+  if (active_) RunStep([&] { ExitState(); });
+  halted_ = true;
+}
+
+void Fsm::OnTriggerStay2D(Vanto::Collider2D* other) {
+  if (triggerActions_ == 0 || !active_) return;
+  RunStep([&] {
+    for (auto& a : active_->actions_)
+      if (a->wantsTriggers_)
+        Vanto::Guarded([&] { return ActionPlace(*this, *a, "trigger stay"); }, [&] { a->OnTriggerStay2D(other); });
+  });
+}
+
+void Fsm::OnTriggerExit2D(Vanto::Collider2D* other) {
+  if (triggerActions_ == 0 || !active_) return;
+  RunStep([&] {
+    for (auto& a : active_->actions_)
+      if (a->wantsTriggers_)
+        Vanto::Guarded([&] { return ActionPlace(*this, *a, "trigger exit"); }, [&] { a->OnTriggerExit2D(other); });
+  });
+}
+
+// --- Fsm: content ---
+
+void Fsm::Fields(Vanto::FieldVisitor& v) {
+  static const char* const kKeys[] = {"name", "restartOnEnable", "startState", "events", "variables", "globalTransitions", "states"};
+  if (v.Reading()) {
+    Vanto::Json graph = Vanto::Json::object();
+    for (const char* k : kKeys) {
+      Vanto::Json value;
+      v(k, value);
+      if (!value.is_null()) graph[k] = std::move(value);
+    }
+    Load(graph, v.Context());
+  } else {
+    Vanto::Json graph = Save(v.Context());
+    for (const char* k : kKeys)
+      if (graph.contains(k)) v(k, graph[k]);
+  }
+}
+
+void Fsm::Load(const Vanto::Json& g, Vanto::ContentContext& ctx) {
+  if (initialised_) throw Vanto::ArgumentError(Describe() + ": a running machine cannot be reloaded.");
+  WhereGuard guard{ctx, ctx.where};
+  const std::string base = ctx.where.empty() ? std::string() : ctx.where + ", ";
+  Clear();
+  sourceFile_ = ctx.file;
+  if (g.contains("name")) {
+    if (!g["name"].is_string() || g["name"].get<std::string>().empty()) ctx.Fail("\"name\" must be a non-empty text");
+    fsmName_ = g["name"].get<std::string>();
+  }
+  const std::string machine = base + "machine '" + fsmName_ + "'";
+  ctx.where = machine;
+  if (g.contains("restartOnEnable")) {
+    if (!g["restartOnEnable"].is_boolean()) ctx.Fail("\"restartOnEnable\" must be true or false");
+    restartOnEnable_ = g["restartOnEnable"].get<bool>();
+  }
+  if (g.contains("variables")) variables_.Read(g["variables"], ctx);
+  if (g.contains("events")) {
+    if (!g["events"].is_array()) ctx.Fail("\"events\" must be a list of names");
+    for (const auto& e : g["events"]) {
+      if (!e.is_string() || e.get<std::string>().empty()) ctx.Fail("an event name must be a non-empty text, got " + e.dump());
+      DeclareEvent(FsmEvent(e.get<std::string>()));
+    }
+  }
+  const Vanto::Json noStates = Vanto::Json::array();
+  const Vanto::Json& states = g.contains("states") ? g["states"] : noStates;
+  if (!states.is_array()) ctx.Fail("\"states\" must be a list");
+  // All states first, so transitions may lead to states later in the list.
+  for (const auto& sj : states) {
+    if (!sj.is_object() || !sj.contains("name") || !sj["name"].is_string() || sj["name"].get<std::string>().empty())
+      ctx.Fail("a state needs {\"name\": text}, got " + sj.dump().substr(0, 60));
+    std::string name = sj["name"].get<std::string>();
+    if (StateIndex(name) >= 0) ctx.Fail("state '" + name + "' is declared twice");
+    AddState(name);
+  }
+  auto readTransitions = [&](const Vanto::Json& tj, auto&& add) {
+    if (!tj.is_object()) ctx.Fail("transitions must be an object {\"event\": \"state\"}");
+    for (auto it = tj.begin(); it != tj.end(); ++it) {
+      if (!it.value().is_string()) ctx.Fail("transition on '" + it.key() + "' must name a state");
+      std::string to = it.value().get<std::string>();
+      if (it.key().empty()) ctx.Fail("a transition needs an event name");
+      if (StateIndex(to) < 0) ctx.Fail("transition on '" + it.key() + "' leads to unknown state '" + to + "'");
+      add(FsmEvent(it.key()), to);
+    }
+  };
+  detail::BindScope scope(&variables_);
+  for (std::size_t si = 0; si < states.size(); ++si) {
+    const Vanto::Json& sj = states[si];
+    FsmState& state = *states_[si];
+    const std::string place = machine + ", state '" + state.Name() + "'";
+    ctx.where = place;
+    CheckKeys(sj, {"name", "actions", "transitions"}, ctx, "");
+    if (sj.contains("transitions"))
+      readTransitions(sj["transitions"], [&](FsmEvent e, const std::string& to) { state.AddTransition(e, to); });
+    if (!sj.contains("actions")) continue;
+    if (!sj["actions"].is_array()) ctx.Fail("\"actions\" must be a list");
+    int n = 0;
+    for (const auto& aj : sj["actions"]) {
+      ++n;
+      ctx.where = place;
+      if (!aj.is_object() || !aj.contains("type") || !aj["type"].is_string())
+        ctx.Fail("action #" + std::to_string(n) + " needs {\"type\": \"<class>\"}, got " + aj.dump().substr(0, 60));
+      std::string type = aj["type"].get<std::string>();
+      ctx.where = place + ", action #" + std::to_string(n) + " '" + type + "'";
+      CheckKeys(aj, {"type", "inputs"}, ctx, "");
+      FsmActionRegistry::Factory make = FsmActionRegistry::Find(type);
+      if (!make) ctx.Fail("unknown action '" + type + "'");
+      FsmAction& action = state.AddAction(make());
+      if (!aj.contains("inputs")) continue;
+      if (!aj["inputs"].is_object()) ctx.Fail("\"inputs\" must be an object");
+      Vanto::FieldVisitor fv(aj["inputs"], ctx);
+      action.Fields(fv);
+      auto unknown = fv.UnknownKeys();
+      if (!unknown.empty()) ctx.Fail("unknown input '" + unknown.front() + "'");
+    }
+  }
+  ctx.where = machine;
+  if (g.contains("globalTransitions"))
+    readTransitions(g["globalTransitions"], [&](FsmEvent e, const std::string& to) { AddGlobalTransition(e, to); });
+  if (g.contains("startState")) {
+    if (!g["startState"].is_string()) ctx.Fail("\"startState\" must name a state");
+    std::string start = g["startState"].get<std::string>();
+    startState_ = StateIndex(start);
+    if (startState_ < 0) ctx.Fail("unknown start state '" + start + "'");
+  }
+}
+
+Vanto::Json Fsm::Save(Vanto::ContentContext& ctx) const {
+  Vanto::Json g = Vanto::Json::object();
+  g["name"] = fsmName_;
+  g["restartOnEnable"] = restartOnEnable_;
+  if (!states_.empty()) g["startState"] = StartState();
+  Vanto::Json events = Vanto::Json::array();
+  for (FsmEvent e : events_) events.push_back(e.Name());
+  g["events"] = events;
+  g["variables"] = variables_.Write(ctx);
+  Vanto::Json globals = Vanto::Json::object();
+  for (auto& t : globalTransitions_) globals[t.event.Name()] = t.target->Name();
+  g["globalTransitions"] = globals;
+  Vanto::Json states = Vanto::Json::array();
+  for (auto& s : states_) {
+    Vanto::Json sj{{"name", s->Name()}};
+    Vanto::Json actions = Vanto::Json::array();
+    for (auto& a : s->actions_) {
+      Vanto::Json inputs = Vanto::Json::object();
+      Vanto::FieldVisitor fv(&inputs, ctx);
+      a->Fields(fv);
+      actions.push_back({{"type", a->ClassName()}, {"inputs", inputs}});
+    }
+    sj["actions"] = actions;
+    Vanto::Json transitions = Vanto::Json::object();
+    for (auto& t : s->transitions_) transitions[t.event.Name()] = t.target->Name();
+    sj["transitions"] = transitions;
+    states.push_back(sj);
+  }
+  g["states"] = states;
+  return g;
+}
+
+}  // namespace Statecraft

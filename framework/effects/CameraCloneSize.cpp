@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Stagebit.h"
 #include "engine/render/Camera.h"
+#include "framework/core/KDDirector.h"
 
 namespace Kordo {
 namespace {
@@ -14,7 +15,9 @@ Vanto::RegisterComponent<HideStagebitScript> registerHide("HideStagebitScript");
 
 void CameraCloneSize::Start() {
   auto* cam = GetComponent<Vanto::Camera>();
-  Vanto::Camera* main = Vanto::Camera::Main();
+  // Without a director (tools, tests) the camera tagged "MainCamera" stands in.
+  Vanto::Camera* main = KDDirector::HasSP() ? KDDirector::SP().MainCamera() : nullptr;
+  if (!main) main = Vanto::Camera::Main();
   if (cam && main && main != cam) cam->OrthographicSize(main->OrthographicSize());
 }
 

@@ -18,7 +18,6 @@ public:
     const char* Bloom_Settings = "_Bloom_Settings";
   };
 
-  void Awake() override { names_ = PropertyNames{}; }
   bool HasImageStep() const override { return true; }
   // A step that drew nothing would leave the camera's picture out of the frame.
   void OnRenderImage(Vanto::RenderTexture* src, Vanto::RenderTexture* dst) override;

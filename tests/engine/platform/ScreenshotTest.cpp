@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 void WriteShotContent(const VantoTest::TempDir& dir) {
   fs::path sprites = fs::path(VantoTest::GameContentRoot()) / "Sprites";
   fs::copy(sprites, dir.Path() / "Sprites", fs::copy_options::recursive);
+  // lwgame starts the framework, which reads the engine configuration.
+  fs::copy_file(fs::path(VantoTest::GameContentRoot()) / "KDEngineConfig.asset.json", dir.Path() / "KDEngineConfig.asset.json");
   dir.Write("Scenes/Shot.scene.json", R"({
   "objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],

@@ -1,0 +1,252 @@
+#include "framework/core/KDDirector.h"
+
+#include <map>
+#include <utility>
+
+#include "engine/core/App.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Input.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Stagebit.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "framework/audio/KDAudioManager.h"
+#include "framework/core/KDEventManager.h"
+#include "framework/core/KDSchedule.h"
+
+namespace Kordo {
+
+namespace {
+
+Vanto::RegisterComponent<KDDirectorGo> registerDirectorGo("KDDirectorGo");
+
+// Marks the app whose start-up ran the director. It is owned by that app and goes with it, so
+// a later app in the same process (tests, tools) starts a run of its own.
+struct DirectorRun final : Vanto::EngineSystem {};
+
+std::unique_ptr<KDDirector>& spSlot() {
+  static std::unique_ptr<KDDirector> slot;
+  return slot;
+}
+
+std::map<std::pair<std::string, std::string>, KDLaunchApp::Factory>& launchClasses() {
+  static std::map<std::pair<std::string, std::string>, KDLaunchApp::Factory> classes;
+  return classes;
+}
+
+// The director keeps no reference to the launch object, but the callbacks its StartUp
+// registers may point at it, so it lives as long as the program.
+std::unique_ptr<KDLaunchApp>& launchObject() {
+  static std::unique_ptr<KDLaunchApp> launch;
+  return launch;
+}
+
+}  // namespace
+
+const bool KDDirector::s_hookRegistered = (Vanto::RegisterStartupHook(&KDDirector::Initialize), true);
+
+// ---- launch classes ----
+
+void KDLaunchApp::RegisterClass(std::string assemblyName, std::string className, Factory make) {
+  launchClasses()[{std::move(assemblyName), std::move(className)}] = make;
+}
+
+std::unique_ptr<KDLaunchApp> KDLaunchApp::Create(std::string_view assemblyName, std::string_view className) {
+  auto it = launchClasses().find({std::string(assemblyName), std::string(className)});
+  if (it == launchClasses().end() || !it->second) return nullptr;
+  return it->second();
+}
+
+// ---- root component ----
+
+void KDDirectorGo::LateUpdate() {
+  if (m_Director) m_Director->lateUpdate();
+}
+
+void KDDirectorGo::OnApplicationPause(bool pause) {
+  if (m_Director) m_Director->onApplicationPause(pause);
+}
+
+void KDDirectorGo::OnApplicationQuit() {
+  if (m_Director) m_Director->onApplicationQuit();
+}
+
+// ---- director ----
+
+KDDirector& KDDirector::SP() {
+  auto& slot = spSlot();
+  if (!slot) throw Vanto::NullReferenceError("KDDirector.SP is used before the engine started the director.");
+  return *slot;
+}
+
+bool KDDirector::HasSP() { return spSlot() != nullptr; }
+
+Vanto::AtomicEvent<>& KDDirector::SceneIsReadyMethod() {
+  static Vanto::AtomicEvent<> event;
+  return event;
+}
+
+Vanto::AtomicEvent<>& KDDirector::EscapeButtonMethod() {
+  static Vanto::AtomicEvent<> event;
+  return event;
+}
+
+void KDDirector::Initialize() {
+  Vanto::App& app = Vanto::App::Require();
+  if (app.GetSystem<DirectorRun>()) return;  // once per run
+  app.AddSystem(std::make_unique<DirectorRun>());
+  spSlot().reset(new KDDirector());
+  SP()._init();
+}
+
+KDDirector::KDDirector() {
+  Vanto::Stagebit* go = Vanto::Stagebit::Create("KDDirectorGo");
+  KDDirectorGo* root = go->AddComponent<KDDirectorGo>();
+  root->m_Director = this;
+  m_Root = root;
+  // SEAM(input): attach the framework's input module (and the pointer event system it needs)
+  // to this object and keep it in m_KDInputModule.
+  go->Hidden(true);
+  Vanto::Stagebit::DontDestroyOnLoad(go);
+}
+
+// Only a later app's start-up replaces a director; its root went with its own app. Its handle
+// must not be resolved here: it may name an object of the new app's table.
+KDDirector::~KDDirector() = default;
+
+void KDDirector::_init() {
+  // 1. The engine configuration.
+  m_EngineConfig = Vanto::Resources::Load<KDEngineConfig>(KDEngineConfig::KDEngineConfigFileName);
+  if (!m_EngineConfig) throw Vanto::NullReferenceError("Resources文件夹下没有引擎配置文件!");
+  // 2., 3. The event bus and the scheduler.
+  KDEventManager::ReplaceSP(std::make_unique<KDEventManager>());
+  KDSchedule::ReplaceSP(std::make_unique<KDSchedule>());
+  // 4. The audio manager, whose sources live on the root object.
+  KDAudioManager::ReplaceSP(std::make_unique<KDAudioManager>(m_Root->GetStagebit()));
+  // 5. Every change of the active scene prepares its main camera.
+  Vanto::SceneManager::ActiveSceneChanged().Subscribe(
+      Vanto::Delegate<void(Vanto::Scene, Vanto::Scene)>::From<&KDDirector::_onActiveSceneChanged>(this));
+  // 6.
+  _calculateScreenAdaptation();
+  // 7.
+  _createUICanvas();
+  // 8. The game's launch class by name.
+  std::unique_ptr<KDLaunchApp> launch = KDLaunchApp::Create(m_EngineConfig->AssemblyName(), m_EngineConfig->LaunchClassName());
+  if (!launch) throw Vanto::NullReferenceError("你没有设置游戏启动类!");
+  KDLaunchApp* app = launch.get();
+  launchObject() = std::move(launch);
+  app->StartUp();
+}
+
+KDScreenAdaptation KDDirector::CalculateScreenAdaptation(float W, float H, Vanto::Vector2 reference,
+                                                         ScreenAdaptationEnum mode) {
+  const float r = H < W ? W / H : H / W;  // >= 1 in either orientation
+  const float Rx = reference.x, Ry = reference.y;
+  bool matchHeight = mode == ScreenAdaptationEnum::FixHeight ? Ry / r >= Rx : Rx / r > Ry;
+  KDScreenAdaptation out;
+  if (matchHeight) {
+    out.matchWidthOrHeight = 1;
+    out.uiScale = Ry / H;
+    out.cameraSize = Ry / 200;
+  } else {
+    out.matchWidthOrHeight = 0;
+    out.uiScale = Rx / W;
+    out.cameraSize = r * Rx / 200;
+  }
+  return out;
+}
+
+void KDDirector::_calculateScreenAdaptation() {
+  KDScreenAdaptation a = CalculateScreenAdaptation(float(Vanto::Screen::Width()), float(Vanto::Screen::Height()),
+                                                   m_EngineConfig->ReferenceResolution(),
+                                                   m_EngineConfig->ScreenAdaptationEnum());
+  m_MatchWidthOrHeight = a.matchWidthOrHeight;
+  m_UIScale = a.uiScale;
+  m_CameraSize = a.cameraSize;
+}
+
+void KDDirector::_createUICanvas() {
+  // SEAM(ui): instantiate the template "KDUICanvas", keep its KDUICanvas component in
+  // m_KDUICanvas, mark its object to survive scene loads and call the canvas's init.
+}
+
+Vanto::Camera* KDDirector::MainCamera() const { return m_MainCamera.Get(); }
+
+void KDDirector::_onActiveSceneChanged(Vanto::Scene /*cur*/, Vanto::Scene next) {
+  m_curScene = next;
+  m_MainCamera = nullptr;
+  Vanto::Stagebit* cameraObject = Vanto::Stagebit::FindWithTag(MainCameraTag);
+  Vanto::Camera* camera = cameraObject ? cameraObject->GetComponent<Vanto::Camera>() : nullptr;
+  if (!camera) {
+    Vanto::Debug::LogWarning("KDDirector: scene \"" + next.Name() + "\" has no " +
+                             (cameraObject ? "camera on its object" : "object") +
+                             " tagged \"MainCamera\"; its camera is not set up");
+  } else {
+    // SEAM(input): when m_VantoEventSystem is set and the object has no KD2DRaycaster, attach one
+    //   with at most 32 ray intersections (an existing one keeps its settings).
+    m_MainCamera = camera;
+    camera->Orthographic(true);
+    camera->OrthographicSize(m_CameraSize);
+    // SEAM(ui): hand the camera to m_KDUICanvas (its Camera property).
+    camera->FarClipPlane(m_EngineConfig->CameraFar() - m_EngineConfig->CameraPosZ);
+    Vanto::Transform* t = cameraObject->GetTransform();
+    Vanto::Vector3 p = t->Position();
+    t->Position({p.x, p.y, m_EngineConfig->CameraPosZ});
+  }
+  if (SceneIsReadyMethod().HasSubscribers()) SceneIsReadyMethod().Raise();
+}
+
+void KDDirector::LoadScene(std::string_view sceneName, const LoadSceneHandle& handle) {
+  if (!handle) {
+    Vanto::SceneManager::LoadScene(sceneName);
+    return;
+  }
+  StartRoutine(_routineLoadScene(std::string(sceneName), handle));
+}
+
+Vanto::Routine KDDirector::_routineLoadScene(std::string sceneName, LoadSceneHandle handle) {
+  Vanto::SceneManager::LoadScene(sceneName);
+  co_await Vanto::WaitEndOfFrame{};
+  // The callback's object may have gone meanwhile.
+  if (!handle.IsAlive()) co_return;
+  handle();
+}
+
+Vanto::RoutineHandle KDDirector::StartRoutine(Vanto::Routine routine) {
+  KDDirectorGo* root = m_Root.Get();
+  if (!root) throw Vanto::NullReferenceError("KDDirector: the root object is gone; no routine can run on it.");
+  return root->StartRoutine(std::move(routine));
+}
+
+void KDDirector::StopRoutine(Vanto::RoutineHandle routine) {
+  if (KDDirectorGo* root = m_Root.Get()) root->StopRoutine(routine);
+}
+
+void KDDirector::lateUpdate() {
+  if (KDEventManager::HasSP()) KDEventManager::SP().Tick();
+  if (KDSchedule::HasSP()) KDSchedule::SP().Tick(Vanto::Time::DeltaTime());
+  if (KDAudioManager::HasSP()) KDAudioManager::SP().Update();
+  checkEscapeButton();
+}
+
+void KDDirector::checkEscapeButton() {
+  if (Vanto::Input::GetKeyDown(Vanto::KeyCode::Escape) && EscapeButtonMethod().HasSubscribers())
+    EscapeButtonMethod().Raise();
+}
+
+void KDDirector::onApplicationPause(bool pause) {
+  if (!KDEventManager::HasSP()) return;
+  bool focused = Vanto::Application::IsFocused();
+  if (focused && !pause) KDEventManager::SP().ExecuteEvent(Application_EnterForeground, KDEventArgs{});
+  else if (!focused && pause) KDEventManager::SP().ExecuteEvent(Application_EnterBackground, KDEventArgs{});
+}
+
+void KDDirector::onApplicationQuit() {
+  if (KDEventManager::HasSP()) KDEventManager::SP().ExecuteEvent(Application_EnterBackground, KDEventArgs{});
+}
+
+}  // namespace Kordo

@@ -1,0 +1,205 @@
+#include "framework/core/Loom.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+#include "engine/core/App.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Stagebit.h"
+#include "engine/core/Time.h"
+
+namespace Kordo {
+
+std::atomic<int> Loom::s_numThreads{0};
+Loom* Loom::_current = nullptr;
+std::mutex Loom::s_currentLock;
+
+namespace {
+
+Vanto::RegisterComponent<Loom> registerLoom("Loom");
+
+// Marks the app that has had its dispatcher; owned by that app, so it goes with it.
+struct LoomRun final : Vanto::EngineSystem {};
+
+// Sets the mark; false when it was set already.
+bool markRun(Vanto::App& app) {
+  if (app.GetSystem<LoomRun>()) return false;
+  app.AddSystem(std::make_unique<LoomRun>());
+  return true;
+}
+
+// A fixed set of worker threads fed from one queue. Threads start on first use; the pool is
+// joined when the process ends.
+class WorkerPool {
+public:
+  static WorkerPool& Get() {
+    static WorkerPool pool;
+    return pool;
+  }
+  void Submit(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      if (threads_.size() < std::size_t(Loom::maxThreads) && idle_ == 0) threads_.emplace_back([this] { work(); });
+    }
+    cv_.notify_one();
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      --idle_;
+      if (jobs_.empty()) return;  // stopping and nothing left
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  int idle_ = 0;
+  bool stop_ = false;
+};
+
+template <class Item>
+void runAll(std::vector<Item>& items) {
+  for (auto& item : items) {
+    if (!item.action) continue;
+    Vanto::Guarded("Loom action", [&] { item.action(item.param); });
+  }
+  items.clear();
+}
+
+}  // namespace
+
+Loom::Loom() = default;
+
+Loom::~Loom() {
+  std::lock_guard lock(s_currentLock);
+  if (_current == this) _current = nullptr;
+}
+
+bool Loom::initialized() {
+  Vanto::App* app = Vanto::App::Current();
+  return app && app->GetSystem<LoomRun>();
+}
+
+void Loom::Initialize() {
+  Vanto::App* app = Vanto::App::Current();
+  if (!app) return;  // not running, or not the main thread
+  if (!markRun(*app)) return;
+  Vanto::Stagebit* go = Vanto::Stagebit::Create("Loom");
+  go->AddComponent<Loom>();  // Awake makes it the current dispatcher
+  go->Hidden(true);
+  Vanto::Stagebit::DontDestroyOnLoad(go);
+}
+
+Loom* Loom::Current() {
+  Initialize();
+  std::lock_guard lock(s_currentLock);
+  return _current;
+}
+
+void Loom::Awake() {
+  _now = Vanto::Time::GameTime();
+  if (Vanto::App* app = Vanto::App::Current()) markRun(*app);
+  std::lock_guard lock(s_currentLock);
+  _current = this;
+}
+
+void Loom::OnDisable() {
+  std::lock_guard lock(s_currentLock);
+  if (_current == this) _current = nullptr;
+}
+
+bool Loom::enqueue(NoDelayedQueueItem item, bool delayed, float time) {
+  bool onMainThread = Vanto::App::Current() != nullptr;
+  if (onMainThread) Initialize();
+  // Held while appending, so the dispatcher cannot go away under a worker thread.
+  std::lock_guard currentLock(s_currentLock);
+  Loom* loom = _current;
+  if (!loom) return false;
+  if (!delayed) {
+    std::lock_guard lock(loom->_actionsLock);
+    loom->_actions.push_back(std::move(item));
+  } else {
+    double now = onMainThread ? Vanto::Time::GameTime() : loom->_now.load();
+    std::lock_guard lock(loom->_delayedLock);
+    loom->_delayed.push_back({now + double(time), std::move(item.action), std::move(item.param)});
+  }
+  return true;
+}
+
+void Loom::QueueOnMainThread(LoomAction action, Vanto::Boxed param) {
+  if (!enqueue({std::move(action), std::move(param)}, false, 0))
+    Vanto::Debug::LogError("Loom: no main-thread dispatcher is running; the action is dropped");
+}
+
+void Loom::QueueOnMainThread(LoomAction action, Vanto::Boxed param, float time) {
+  if (!enqueue({std::move(action), std::move(param)}, time != 0, time))
+    Vanto::Debug::LogError("Loom: no main-thread dispatcher is running; the action is dropped");
+}
+
+void Loom::RunAsync(std::function<void()> action) {
+  Initialize();
+  // Take a worker slot with a compare-and-swap, so that racing callers never exceed the limit.
+  int n = s_numThreads.load();
+  for (;;) {
+    if (n >= maxThreads) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(waitMilliseconds));
+      n = s_numThreads.load();
+      continue;
+    }
+    if (s_numThreads.compare_exchange_weak(n, n + 1)) break;
+  }
+  WorkerPool::Get().Submit([a = std::move(action)] {
+    Vanto::Guarded("Loom.RunAsync action", [&] {
+      if (a) a();
+    });
+    s_numThreads.fetch_sub(1);
+  });
+}
+
+void Loom::Update() {
+  double now = Vanto::Time::GameTime();
+  _now = now;
+  {
+    std::lock_guard lock(_actionsLock);
+    _currentActions.clear();
+    _currentActions.swap(_actions);
+  }
+  // Actions queued while these run wait for the next frame.
+  runAll(_currentActions);
+
+  {
+    std::lock_guard lock(_delayedLock);
+    _currentDelayed.clear();
+    std::erase_if(_delayed, [&](DelayedQueueItem& d) {
+      if (d.time > now) return false;
+      _currentDelayed.push_back(std::move(d));
+      return true;
+    });
+  }
+  runAll(_currentDelayed);
+}
+
+}  // namespace Kordo

@@ -19,6 +19,8 @@ struct TargetHandle {
   const void* owner;
 };
 
+enum BlockKind : std::uint8_t { kMixed, kTransparent, kFlat };
+
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 // Interpolates two RGBA pixels by f/256 (f < 256), two channels at a time.
@@ -73,7 +75,7 @@ bool SdlRenderDevice::InstallOffscreen(App& app) {
 }
 
 SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, float scale, float* actualScale,
-                                         const std::uint8_t** pixelsOut, int* pixelWidth) {
+                                         const std::uint8_t** pixelsOut, int* pixelWidth, const Uploaded** entry) {
   float actual = 1;
   const PixelImage& img = texture.PixelsForScale(scale, &actual);
   if (actualScale) *actualScale = actual;
@@ -101,15 +103,39 @@ SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, floa
       SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
     }
-    // Only the software path reads variant pixels back.
-    if (!software_) u.pixels = {};
+    if (software_) {
+      const std::uint8_t* px = variant == Plain ? img.rgba.data() : u.pixels.data();
+      int bw = (img.width + 7) / 8, bh = (img.height + 7) / 8;
+      u.blocksWide = bw;
+      u.blockKind.assign(std::size_t(bw) * std::size_t(bh), kMixed);
+      u.blockColour.assign(u.blockKind.size(), 0);
+      for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+          std::uint32_t first;
+          std::memcpy(&first, px + (std::size_t(by * 8) * std::size_t(img.width) + std::size_t(bx * 8)) * 4, 4);
+          bool transparent = true, flat = true;
+          for (int y = by * 8; y <= std::min(img.height - 1, by * 8 + 8); ++y)
+            for (int x = bx * 8; x <= std::min(img.width - 1, bx * 8 + 8); ++x) {
+              std::uint32_t c;
+              std::memcpy(&c, px + (std::size_t(y) * std::size_t(img.width) + std::size_t(x)) * 4, 4);
+              transparent = transparent && (c >> 24) == 0;
+              flat = flat && c == first;
+            }
+          std::size_t i = std::size_t(by) * std::size_t(bw) + std::size_t(bx);
+          u.blockKind[i] = transparent ? kTransparent : flat ? kFlat : kMixed;
+          u.blockColour[i] = first;
+        }
+    } else {
+      u.pixels = {};  // only the software path reads pixels back
+    }
     it = textures_.emplace(key, std::move(u)).first;
   }
+  if (entry) *entry = &it->second;
   if (pixelsOut) *pixelsOut = variant == Plain ? img.rgba.data() : it->second.pixels.empty() ? nullptr : it->second.pixels.data();
   return it->second.texture;
 }
 
-bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const SDL_Rect& src, const SDL_FRect& dst,
+bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                                       SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod) {
   // Only onto the offscreen surface itself, 1:1, unclipped and unscaled.
   if (!software_ || !surface_ || current_ || !pixels || surface_->format->format != SDL_PIXELFORMAT_RGBA32) return false;
@@ -152,6 +178,8 @@ bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth
   const unsigned mr = Byte(mod.r), mg = Byte(mod.g), mb = Byte(mod.b), ma = Byte(mod.a);
   if (ma == 0) return true;
   const bool modulate = (mr & mg & mb & ma) != 255;
+  const std::uint8_t* blocks = entry && !entry->blockKind.empty() ? entry->blockKind.data() : nullptr;
+  const std::size_t blocksWide = entry ? std::size_t(entry->blocksWide) : 0;
   const std::size_t stride = std::size_t(pixelWidth) * 4;
   const std::uint8_t* base = pixels + std::size_t(src.y) * stride + std::size_t(src.x) * 4;
   const auto fix = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
@@ -175,22 +203,33 @@ bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth
     clip(rowX, bx, w1);
     clip(rowY, by, h1);
     int from = std::max(x0, int(lo)), to = std::min(x1, int(hi));
-    if (from > to) continue;
     std::int64_t tx = fix(rowX + bx * from), ty = fix(rowY + by * from);
+    // The inside of a row is one run: trim its ends exactly, then no pixel needs a test.
+    auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && (x >> 16) < src.w - 1 && (y >> 16) < src.h - 1; };
+    for (; from <= to && !inside(tx, ty); ++from) tx += dbx, ty += dby;
+    while (to >= from && !inside(tx + (to - from) * dbx, ty + (to - from) * dby)) --to;
+    if (from > to) continue;
     std::uint8_t* d = out + std::size_t(py) * std::size_t(surface_->pitch) + std::size_t(from) * 4;
     for (int px = from; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
       std::int64_t ix = tx >> 16, iy = ty >> 16;
-      if (tx < 0 || ty < 0 || ix >= src.w - 1 || iy >= src.h - 1) continue;
-      const std::uint8_t* p0 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
-      std::uint32_t c00, c01, c10, c11;
-      std::memcpy(&c00, p0, 4);
-      std::memcpy(&c01, p0 + 4, 4);
-      std::memcpy(&c10, p0 + stride, 4);
-      std::memcpy(&c11, p0 + stride + 4, 4);
-      if (((c00 | c01 | c10 | c11) >> 24) == 0) continue;
-      // Inside a flat area of the picture (most of it) there is nothing to interpolate; else
-      // two channels per multiply: R and B, G and A in 16-bit lanes.
-      std::uint32_t v = c00 == c01 && c00 == c10 && c00 == c11 ? c00 : Lerp(Lerp(c00, c01, unsigned(tx >> 8) & 0xff), Lerp(c10, c11, unsigned(tx >> 8) & 0xff), unsigned(ty >> 8) & 0xff);
+      std::uint32_t v;
+      std::size_t block = blocks ? std::size_t((src.y + iy) >> 3) * blocksWide + std::size_t((src.x + ix) >> 3) : 0;
+      std::uint8_t kind = blocks ? blocks[block] : std::uint8_t(kMixed);
+      if (kind == kTransparent) continue;
+      if (kind == kFlat) {
+        v = entry->blockColour[block];
+      } else {
+        const std::uint8_t* p0 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
+        std::uint32_t c00, c01, c10, c11;
+        std::memcpy(&c00, p0, 4);
+        std::memcpy(&c01, p0 + 4, 4);
+        std::memcpy(&c10, p0 + stride, 4);
+        std::memcpy(&c11, p0 + stride + 4, 4);
+        if (((c00 | c01 | c10 | c11) >> 24) == 0) continue;
+        // Inside a flat area there is nothing to interpolate; else two channels per multiply:
+        // R and B, G and A in 16-bit lanes.
+        v = c00 == c01 && c00 == c10 && c00 == c11 ? c00 : Lerp(Lerp(c00, c01, unsigned(tx >> 8) & 0xff), Lerp(c10, c11, unsigned(tx >> 8) & 0xff), unsigned(ty >> 8) & 0xff);
+      }
       if (modulate) {
         v = (v & 0xff) * mr / 255 | ((v >> 8 & 0xff) * mg / 255) << 8 | ((v >> 16 & 0xff) * mb / 255) << 16 |
             ((v >> 24) * ma / 255) << 24;
@@ -272,7 +311,8 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
   float actual = 1;
   const std::uint8_t* pixels = nullptr;
   int pixelWidth = 0;
-  SDL_Texture* t = TextureFor(*q.texture, grey ? Grey : Plain, scale, &actual, &pixels, &pixelWidth);
+  const Uploaded* entry = nullptr;
+  SDL_Texture* t = TextureFor(*q.texture, grey ? Grey : Plain, scale, &actual, &pixels, &pixelWidth, &entry);
   if (!t) return;
   SDL_Rect src{int(std::lround(q.source.x * actual)), int(std::lround(q.source.y * actual)),
                std::max(1, int(std::lround(q.source.width * actual))), std::max(1, int(std::lround(q.source.height * actual)))};
@@ -292,8 +332,8 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
   }
   auto flip = SDL_RendererFlip((q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0));
   bool transformed = flip != SDL_FLIP_NONE || std::fmod(q.angle, 360.0f) != 0;
-  auto copy = [&](SDL_Texture* tex, const std::uint8_t* pixels, const SDL_FRect& to, Color mod) {
-    if (transformed && CopyExOnSurface(pixels, pixelWidth, src, to, center, q.angle, q.flipX, q.flipY, mod)) return;
+  auto copy = [&](SDL_Texture* tex, const std::uint8_t* pixels, const Uploaded* from, const SDL_FRect& to, Color mod) {
+    if (transformed && CopyExOnSurface(pixels, pixelWidth, from, src, to, center, q.angle, q.flipX, q.flipY, mod)) return;
     SDL_SetTextureColorMod(tex, Byte(mod.r), Byte(mod.g), Byte(mod.b));
     SDL_SetTextureAlphaMod(tex, Byte(mod.a));
     SDL_RenderCopyExF(renderer_, tex, &src, &to, double(q.angle), &center, flip);
@@ -301,15 +341,16 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
   if (q.material && q.material->DrawsOutline()) {
     float actualS = 1;
     const std::uint8_t* silhouette = nullptr;
-    if (SDL_Texture* s = TextureFor(*q.texture, Silhouette, scale, &actualS, &silhouette)) {
+    const Uploaded* silhouetteEntry = nullptr;
+    if (SDL_Texture* s = TextureFor(*q.texture, Silhouette, scale, &actualS, &silhouette, nullptr, &silhouetteEntry)) {
       Color oc = q.material->GetColor("_OutLineColor", Color::Black());
       oc.a *= q.color.a;
       float spread = std::max(1.0f, q.material->GetFloat("_OutLineSpread", 0.007f) * q.dest.width);
       static const float dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7071f, 0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
-      for (auto& d : dirs) copy(s, silhouette, {dst.x + d[0] * spread, dst.y + d[1] * spread, dst.w, dst.h}, oc);
+      for (auto& d : dirs) copy(s, silhouette, silhouetteEntry, {dst.x + d[0] * spread, dst.y + d[1] * spread, dst.w, dst.h}, oc);
     }
   }
-  copy(t, pixels, dst, q.color);
+  copy(t, pixels, entry, dst, q.color);
 }
 
 void SdlRenderDevice::DrawText(const TextDraw& t) {

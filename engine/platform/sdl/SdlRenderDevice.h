@@ -48,14 +48,19 @@ private:
   struct Uploaded {
     SDL_Texture* texture = nullptr;
     std::vector<std::uint8_t> pixels;  // the variant's pixels (plain ones live in the Texture)
+    // Software renderer: per 8 x 8 texels (with the next row and column), whether all are
+    // transparent, all one colour, or mixed, so a filtered copy reads no texels for most.
+    int blocksWide = 0;
+    std::vector<std::uint8_t> blockKind;
+    std::vector<std::uint32_t> blockColour;
   };
   // The uploaded picture; `pixels` (RGBA, `pixelWidth` wide) are its CPU copy.
   SDL_Texture* TextureFor(Texture& texture, Variant variant, float scale, float* actualScale,
-                          const std::uint8_t** pixels = nullptr, int* pixelWidth = nullptr);
+                          const std::uint8_t** pixels = nullptr, int* pixelWidth = nullptr, const Uploaded** entry = nullptr);
   // A rotated or flipped copy onto the offscreen surface, done here in one pass (the software
   // renderer makes, clears, filters and blends two temporary surfaces for it); false when it
   // does not apply and SDL should draw.
-  bool CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const SDL_Rect& src, const SDL_FRect& dst,
+  bool CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                        SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod);
   SDL_Texture* TargetFor(RenderTexture* rt);
   // The texture format that blends fastest onto the current target on the software renderer.

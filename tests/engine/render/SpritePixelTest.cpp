@@ -42,6 +42,43 @@ TEST_F(SpritePixels, SortingOrderDecidesWhichOverlappingSpriteShows) {
   EXPECT_EQ(At(p.Frame(), 100, 100), (Rgb{0, 0, 255}));
 }
 
+// Rotated and flipped sprites take their own path on the offscreen surface: check the turn's
+// direction, the placement about the pivot, the flip, and a half-transparent tint.
+TEST_F(SpritePixels, RotatedAndFlippedSpritesKeepTheirPlaceAndOrientation) {
+  p.t.content().Write("Sprites/Halves.svg",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"40\">"
+                      "<rect x=\"0\" y=\"0\" width=\"50\" height=\"20\" fill=\"#ff0000\"/>"
+                      "<rect x=\"50\" y=\"0\" width=\"50\" height=\"20\" fill=\"#00ff00\"/>"
+                      "<rect x=\"0\" y=\"20\" width=\"100\" height=\"20\" fill=\"#0000ff\"/></svg>");
+  auto* s = p.AddSprite("Sprites/Halves", {0, 0, 0});
+  // A quarter turn counter-clockwise: the top (red left, green right) faces left, the left end
+  // faces down; the picture spans x 80..120, y 50..150.
+  s->GetTransform()->LocalEulerAngles({0, 0, 90});
+  PixelImage img = p.Frame();
+  EXPECT_EQ(At(img, 90, 130), (Rgb{255, 0, 0}));
+  EXPECT_EQ(At(img, 90, 70), (Rgb{0, 255, 0}));
+  EXPECT_EQ(At(img, 110, 100), (Rgb{0, 0, 255}));
+  EXPECT_EQ(At(img, 60, 100), (Rgb{0, 0, 0}));
+  EXPECT_EQ(At(img, 100, 45), (Rgb{0, 0, 0}));
+
+  // Flipped, not turned: green on the left.
+  s->GetTransform()->LocalEulerAngles({0, 0, 0});
+  s->flipX(true);
+  img = p.Frame();
+  EXPECT_EQ(At(img, 70, 90), (Rgb{0, 255, 0}));
+  EXPECT_EQ(At(img, 130, 90), (Rgb{255, 0, 0}));
+  EXPECT_EQ(At(img, 100, 110), (Rgb{0, 0, 255}));
+
+  // Half turn of the flipped picture, half transparent over black: blue on top, red below left.
+  s->GetTransform()->LocalEulerAngles({0, 0, 180});
+  s->color({1, 1, 1, 0.5f});
+  img = p.Frame();
+  EXPECT_NEAR(At(img, 70, 110).r, 128, 2);
+  EXPECT_EQ(At(img, 70, 110).g, 0);
+  EXPECT_NEAR(At(img, 130, 110).g, 128, 2);
+  EXPECT_NEAR(At(img, 100, 90).b, 128, 2);
+}
+
 TEST_F(SpritePixels, GreyKeywordDrawsARedSpriteGrey) {
   auto* red = p.AddSprite("Sprites/Red", {0, 0, 0});
   auto mat = std::make_shared<Material>(Shader::Find("KordoUI/Default"));

@@ -24,7 +24,8 @@ struct TextPixels : ::testing::Test {
     std::string text;
     TextStyle style;
     Rect box{0, 0, 400, 200};
-    void DrawOverlay(RenderSystem& rs) override { rs.DrawText(text, style, box, Color::White()); }
+    Color color = Color::White();
+    void DrawOverlay(RenderSystem& rs) override { rs.DrawText(text, style, box, color); }
   } overlay;
   void SetUp() override {
     p.AddCamera(1, Color::Black());
@@ -80,6 +81,34 @@ TEST_F(TextPixels, AnUnchangedTextIsRenderedOnce) {
   overlay.text = "changed 文字";
   p.t.Step(2);
   EXPECT_EQ(dev().Text().BlocksRendered(), 2u);
+}
+
+// The software renderer draws a text from a copy in its colour: a new colour must show at
+// once, without laying the text out again.
+TEST_F(TextPixels, ACachedTextTakesANewColourAtOnce) {
+  overlay.text = "Colour";
+  overlay.style.size = 40;
+  auto count = [](const PixelImage& img, bool (*match)(Color)) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += match(img.Pixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto white = [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+  auto red = [](Color c) { return c.r > 0.9f && c.g < 0.1f && c.b < 0.1f; };
+  int ink = count(p.Frame(), white);
+  EXPECT_GT(ink, 100);
+  overlay.color = {1, 0, 0, 1};
+  PixelImage img = p.Frame();
+  EXPECT_EQ(count(img, red), ink);
+  EXPECT_EQ(count(img, white), 0);
+  overlay.color = {1, 1, 1, 0.5f};  // half transparent over black: grey
+  img = p.Frame();
+  EXPECT_EQ(count(img, red) + count(img, white), 0);
+  EXPECT_GT(count(img, [](Color c) { return c.r > 0.45f && c.r < 0.55f && c.g == c.r; }), ink / 2);
+  overlay.color = Color::White();
+  EXPECT_EQ(count(p.Frame(), white), ink);
+  EXPECT_EQ(dev().Text().BlocksRendered(), 1u);
 }
 
 TEST_F(TextPixels, ABrokenContentFontFallsBackToTheSystemFonts) {

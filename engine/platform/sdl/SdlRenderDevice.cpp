@@ -39,10 +39,21 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, bool owns, SDL_Surface*
   SDL_GetRendererInfo(renderer_, &info);
   name_ = std::string("SDL ") + (info.name ? info.name : "renderer");
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  SDL_AddEventWatch(&SdlRenderDevice::WatchEvents, exposed_.get());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+int SdlRenderDevice::WatchEvents(void* exposed, SDL_Event* e) {
+  // A window shown again, resized or whose renderer lost its textures must be drawn anew.
+  if ((e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_EXPOSED || e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                      e->window.event == SDL_WINDOWEVENT_SHOWN || e->window.event == SDL_WINDOWEVENT_RESTORED)) ||
+      e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET)
+    *static_cast<bool*>(exposed) = true;
+  return 0;
+}
+
 SdlRenderDevice::~SdlRenderDevice() {
+  SDL_DelEventWatch(&SdlRenderDevice::WatchEvents, exposed_.get());
   *alive_ = false;
   text_.reset();
   for (auto& [k, u] : textures_)
@@ -292,22 +303,88 @@ void SdlRenderDevice::ApplyTarget(RenderTexture* rt) {
 void SdlRenderDevice::BeginFrame(int, int) {
   current_ = nullptr;
   ApplyTarget(nullptr);
+  // A window's frame is recorded first: one that draws exactly what the last did is not drawn
+  // or presented again, so a still screen costs next to nothing. Offscreen frames always draw.
+  recording_ = !surface_;
+  commands_.clear();
+}
+
+void SdlRenderDevice::Play() {
+  if (!recording_) return;
+  recording_ = false;
+  shown_.clear();
+  for (const Command& c : commands_) {
+    if (c.kind == Command::Clear) ClearNow(c.quad.color);
+    else if (c.kind == Command::Quad) DrawNow(c.quad, c.look);
+    else DrawTextNow(c.text);
+  }
+  commands_.clear();
+}
+
+bool SdlRenderDevice::Command::operator==(const Command& o) const {
+  auto same = [](const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height; };
+  auto sameColour = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  if (kind != o.kind || !sameColour(quad.color, o.quad.color)) return false;
+  if (kind == Clear) return true;
+  if (kind == Quad)
+    return textureId == o.textureId && same(quad.source, o.quad.source) && same(quad.dest, o.quad.dest) &&
+           quad.center.x == o.quad.center.x && quad.center.y == o.quad.center.y && quad.angle == o.quad.angle &&
+           quad.flipX == o.quad.flipX && quad.flipY == o.quad.flipY && look.grey == o.look.grey &&
+           look.outline == o.look.outline && sameColour(look.outlineColour, o.look.outlineColour) &&
+           look.outlineSpread == o.look.outlineSpread;
+  const TextStyle &a = text.style, &b = o.text.style;
+  return text.text == o.text.text && same(text.box, o.text.box) && sameColour(text.color, o.text.color) &&
+         (a.font ? a.font->Id() : 0) == (b.font ? b.font->Id() : 0) && a.size == b.size && a.alignment == b.alignment &&
+         a.wrap == b.wrap && a.lineSpacing == b.lineSpacing;
 }
 
 void SdlRenderDevice::SetTarget(RenderTexture* target) {
+  // Render textures keep their pixels from frame to frame: drawing into one is never skipped.
+  if (target) Play();
   current_ = target;
-  ApplyTarget(target);
+  if (!recording_) ApplyTarget(target);
 }
 
 void SdlRenderDevice::Clear(Color c) {
+  if (!recording_) return ClearNow(c);
+  Command cmd;
+  cmd.kind = Command::Clear;
+  cmd.quad.color = c;
+  commands_.push_back(std::move(cmd));
+}
+
+void SdlRenderDevice::ClearNow(Color c) {
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_RenderClear(renderer_);
 }
 
+SdlRenderDevice::Look SdlRenderDevice::LookOf(const Material* m) {
+  Look l;
+  if (!m) return l;
+  l.grey = m->DrawsGrey();
+  l.outline = m->DrawsOutline();
+  if (l.outline) {
+    l.outlineColour = m->GetColor("_OutLineColor", Color::Black());
+    l.outlineSpread = m->GetFloat("_OutLineSpread", 0.007f);
+  }
+  return l;
+}
+
 void SdlRenderDevice::Draw(const DrawQuad& q) {
   if (!q.texture || q.source.width <= 0 || q.source.height <= 0) return;
+  if (!recording_) return DrawNow(q, LookOf(q.material));
+  Command c;
+  c.kind = Command::Quad;
+  c.quad = q;
+  c.quad.material = nullptr;
+  c.look = LookOf(q.material);
+  c.textureId = q.texture->Id();
+  commands_.push_back(std::move(c));
+}
+
+void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
   float scale = q.dest.width / q.source.width;
-  bool grey = q.material && q.material->DrawsGrey();
+  bool grey = look.grey;
   float actual = 1;
   const std::uint8_t* pixels = nullptr;
   int pixelWidth = 0;
@@ -338,14 +415,14 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
     SDL_SetTextureAlphaMod(tex, Byte(mod.a));
     SDL_RenderCopyExF(renderer_, tex, &src, &to, double(q.angle), &center, flip);
   };
-  if (q.material && q.material->DrawsOutline()) {
+  if (look.outline) {
     float actualS = 1;
     const std::uint8_t* silhouette = nullptr;
     const Uploaded* silhouetteEntry = nullptr;
     if (SDL_Texture* s = TextureFor(*q.texture, Silhouette, scale, &actualS, &silhouette, nullptr, &silhouetteEntry)) {
-      Color oc = q.material->GetColor("_OutLineColor", Color::Black());
+      Color oc = look.outlineColour;
       oc.a *= q.color.a;
-      float spread = std::max(1.0f, q.material->GetFloat("_OutLineSpread", 0.007f) * q.dest.width);
+      float spread = std::max(1.0f, look.outlineSpread * q.dest.width);
       static const float dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7071f, 0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
       for (auto& d : dirs) copy(s, silhouette, silhouetteEntry, {dst.x + d[0] * spread, dst.y + d[1] * spread, dst.w, dst.h}, oc);
     }
@@ -354,6 +431,14 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
 }
 
 void SdlRenderDevice::DrawText(const TextDraw& t) {
+  if (!recording_) return DrawTextNow(t);
+  Command c;
+  c.kind = Command::Text;
+  c.text = t;
+  commands_.push_back(std::move(c));
+}
+
+void SdlRenderDevice::DrawTextNow(const TextDraw& t) {
   int maxWidth = t.style.wrap ? int(std::floor(t.box.width)) : 0;
   const SdlText::Block* b = text_->Get(t.text, t.style, maxWidth);
   if (!b) return;
@@ -379,6 +464,7 @@ Vector2 SdlRenderDevice::MeasureText(const std::string& text, const TextStyle& s
 }
 
 void SdlRenderDevice::Blit(RenderTexture* src, RenderTexture* dst, const Material*, int) {
+  Play();
   // The effect programs are not built yet: every pass copies.
   SDL_Texture* s = TargetFor(src);
   if (!s) return;
@@ -392,6 +478,7 @@ void SdlRenderDevice::Blit(RenderTexture* src, RenderTexture* dst, const Materia
 }
 
 std::optional<PixelImage> SdlRenderDevice::ReadPixels(RenderTexture* target) {
+  Play();
   if (target && !TargetFor(target)) return std::nullopt;
   ApplyTarget(target);
   int w = 0, h = 0;
@@ -412,9 +499,35 @@ std::optional<PixelImage> SdlRenderDevice::ReadPixels(RenderTexture* target) {
 }
 
 void SdlRenderDevice::EndFrame() {
+  if (recording_) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    bool same = !*exposed_ && w == shownWidth_ && h == shownHeight_ && commands_ == shown_;
+    *exposed_ = false;
+    shownWidth_ = w;
+    shownHeight_ = h;
+    if (same) {
+      commands_.clear();
+      recording_ = false;
+      ++framesSkipped_;
+      text_->EndFrame();
+      return;
+    }
+    std::vector<Command> frame = commands_;
+    Play();
+    shown_ = std::move(frame);
+  } else {
+    shown_.clear();
+  }
   ApplyTarget(nullptr);
   SDL_RenderPresent(renderer_);
   text_->EndFrame();
+}
+
+SDL_Renderer* SdlRenderDevice::Sdl() {
+  // Whoever draws with the renderer directly needs what was recorded drawn first.
+  Play();
+  return renderer_;
 }
 
 }  // namespace Vanto

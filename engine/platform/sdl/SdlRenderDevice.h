@@ -39,11 +39,36 @@ public:
   std::optional<PixelImage> ReadPixels(RenderTexture* target) override;
   void EndFrame() override;
 
-  SDL_Renderer* Sdl() const { return renderer_; }
+  // The renderer, for drawing with it directly (what the device recorded is drawn first).
+  SDL_Renderer* Sdl();
+  // Window frames that drew the same as the one before and were not drawn again.
+  std::uint64_t FramesSkipped() const { return framesSkipped_; }
   SdlText& Text() { return *text_; }
   std::size_t CachedTextures() const { return textures_.size(); }
 
 private:
+  // What a material changes in a quad's drawing.
+  struct Look {
+    bool grey = false, outline = false;
+    Color outlineColour{};
+    float outlineSpread = 0;
+  };
+  struct Command {
+    enum Kind { Clear, Quad, Text } kind = Clear;
+    DrawQuad quad;  // the clear colour in quad.color
+    Look look;
+    std::uint64_t textureId = 0;
+    TextDraw text;
+    bool operator==(const Command& o) const;
+  };
+  static Look LookOf(const Material* material);
+  static int WatchEvents(void* exposed, SDL_Event* event);
+  void DrawNow(const DrawQuad& quad, const Look& look);
+  void DrawTextNow(const TextDraw& text);
+  void ClearNow(Color color);
+  // Draws what was recorded and draws directly for the rest of the frame.
+  void Play();
+
   enum Variant { Plain, Grey, Silhouette };
   struct Uploaded {
     SDL_Texture* texture = nullptr;
@@ -75,6 +100,11 @@ private:
   std::map<std::tuple<std::uint64_t, int, int>, Uploaded> textures_;
   bool software_ = false;
   RenderTexture* current_ = nullptr;
+  bool recording_ = false;
+  std::vector<Command> commands_, shown_;  // this frame's, and those of the frame on screen
+  int shownWidth_ = 0, shownHeight_ = 0;
+  std::unique_ptr<bool> exposed_ = std::make_unique<bool>(true);
+  std::uint64_t framesSkipped_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

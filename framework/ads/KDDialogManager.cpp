@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Stagebit.h"
 #include "framework/ads/KDPluginSDKMgr.h"
+#include "framework/core/Loom.h"
 
 namespace Kordo {
 
@@ -46,6 +47,8 @@ KDDialogManager& KDDialogManager::SP() {
   go->Hidden(true);
   Vanto::Stagebit::DontDestroyOnLoad(go);
   current = m;
+  // Native answers may come from a plugin thread; they travel through the main-thread queue.
+  Loom::Initialize();
   return *m;
 }
 

@@ -26,7 +26,9 @@ TEST_F(AdsFixture, AnalyticsGoToAJsonLinesFileInTheDataDirectory) {
     auto j = nlohmann::json::parse(line);
     ASSERT_TRUE(j.contains("time"));
     events.push_back(j["event"].get<std::string>());
-    if (events.size() == 1) EXPECT_EQ(j["config"]["appKey"], "k1");
+    if (events.size() == 1) {
+      EXPECT_EQ(j["config"]["appKey"], "k1");
+    }
   }
   // The reload after closing may already have added its own line.
   ASSERT_GE(events.size(), 5u);

@@ -11,6 +11,12 @@
 
 using namespace Kordo;
 
+#if defined(__SANITIZE_THREAD__)
+// The JVM is not built for the race detector: its own locking is invisible to it, so the
+// libc calls it makes race on paper. Our side of the bridge stays checked.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libjvm.so\n"; }
+#endif
+
 #if KORDO_HAS_JNI && defined(KORDO_TEST_JAR)
 #define KD_JNI_TESTS 1
 namespace {

@@ -2,8 +2,8 @@
 // a compare-and-swap so subscribing from any thread never loses a subscriber.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/Delegate.h"
@@ -51,6 +51,10 @@ private:
   std::vector<Handler> handlers_;
 };
 
+// The subscriber list is immutable; a change builds a new list from a snapshot and swaps it in
+// only if the list is still that snapshot (compare-and-swap), else it starts again from the
+// newer one. The swap itself is guarded by a short lock: the standard library's atomic shared
+// pointer of this toolchain publishes with too weak an ordering for the thread checker.
 template <class... A>
 class AtomicEvent {
 public:
@@ -73,27 +77,37 @@ public:
       }
     });
   }
-  bool HasSubscribers() const { return !list_.load()->empty(); }
-  std::size_t Count() const { return list_.load()->size(); }
+  bool HasSubscribers() const { return !Load()->empty(); }
+  std::size_t Count() const { return Load()->size(); }
 
   void Raise(A... args) const {
-    auto snapshot = list_.load();
+    auto snapshot = Load();
     for (auto& h : *snapshot) h(args...);
   }
 
 private:
+  std::shared_ptr<const List> Load() const {
+    std::lock_guard lock(mutex_);
+    return list_;
+  }
+  bool CompareAndSwap(const std::shared_ptr<const List>& expected, std::shared_ptr<const List> next) {
+    std::lock_guard lock(mutex_);
+    if (list_ != expected) return false;
+    list_ = std::move(next);
+    return true;
+  }
   template <class F>
   void Update(F&& change) {
-    auto current = list_.load();
     for (;;) {
+      auto current = Load();
       auto next = std::make_shared<List>(*current);
       change(*next);
-      std::shared_ptr<const List> replacement = std::move(next);
-      if (list_.compare_exchange_weak(current, replacement)) return;
+      if (CompareAndSwap(current, std::move(next))) return;
     }
   }
 
-  std::atomic<std::shared_ptr<const List>> list_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<const List> list_;
 };
 
 }  // namespace Vanto

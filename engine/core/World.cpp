@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
@@ -17,7 +18,10 @@ std::string Describe(const Component* c, const char* what) {
 
 }  // namespace
 
-World::World() = default;
+World::World() {
+  static std::atomic<std::uint32_t> nextBase{0};
+  firstGeneration_ = (nextBase.fetch_add(1) << 16) | 1u;
+}
 
 World::~World() { DestroyAll(); }
 
@@ -27,7 +31,7 @@ ObjectHandle World::Register(Object* obj) {
     index = freeSlots_.back();
     freeSlots_.pop_back();
   } else {
-    slots_.push_back({});
+    slots_.push_back({nullptr, firstGeneration_});
     index = std::uint32_t(slots_.size() - 1);
   }
   slots_[index].obj = obj;

@@ -90,6 +90,9 @@ private:
   void Compact();
 
   std::vector<Slot> slots_;
+  // New slots start at a generation no earlier World used, so a handle kept from an app that
+  // is gone never resolves in a later one.
+  std::uint32_t firstGeneration_ = 1;
   std::vector<std::uint32_t> freeSlots_;
   std::size_t live_ = 0;
   std::vector<Component*> components_;  // creation order; null where freed until compaction

@@ -33,13 +33,13 @@ public:
   std::string BtnAudio;  // carried for the templates; nothing plays it
   SButtonToggleEvent onClick;
   SButtonToggleEvent onValueChange;
+  std::shared_ptr<Vanto::Sprite> m_disableSp;  // set in the template
 
 private:
   void toggle();
   void doSpriteSwap(const std::shared_ptr<Vanto::Sprite>& sprite);
 
   bool m_interactable = true;
-  std::shared_ptr<Vanto::Sprite> m_disableSp;
   Vanto::Ref<Vanto::Image> m_image;
   bool m_isDisable = false;
 };

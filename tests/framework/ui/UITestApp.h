@@ -36,6 +36,7 @@ inline const char* kMainScene = R"({"objects": [
 
 struct UIApp {
   explicit UIApp(int width = 640, int height = 1136) : t(Options(width, height)) {
+    t.platform().MutableDevice().touchSupported = true;
     t.content().Write("KDEngineConfig.asset.json", kConfig);
     t.content().Write("KDUICanvas.template.json", kCanvas);
     t.content().Write("Scenes/Main.scene.json", kMainScene);

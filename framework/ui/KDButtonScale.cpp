@@ -42,7 +42,8 @@ void KDButtonScale::Awake() {
 
 void KDButtonScale::OnEnable() {
   m_isDown = false;
-  if (m_isLongPress)
+  // Content tools build objects without the director's scheduler; no repeat there.
+  if (m_isLongPress && KDSchedule::HasSP())
     KDSchedule::SP().AddScheduleEntry(KDLoopHandler::From<&KDButtonScale::onLoop>(this), this, 500, false);
 }
 

@@ -113,9 +113,9 @@ KDDirector::KDDirector() {
   KDDirectorGo* root = go->AddComponent<KDDirectorGo>();
   root->m_Director = this;
   m_Root = root;
-  // SEAM(input): the pointer event system and the framework's input module live on the root.
+  // The pointer event system and the framework's input module live on the root.
   go->AddComponent<Vanto::EventSystem>();
-  go->AddComponent<KDInputModule>();
+  m_KDInputModule = go->AddComponent<Kordo::KDInputModule>();
   go->Hidden(true);
   Vanto::Stagebit::DontDestroyOnLoad(go);
 }
@@ -200,7 +200,7 @@ void KDDirector::_onActiveSceneChanged(Vanto::Scene /*cur*/, Vanto::Scene next) 
                              (cameraObject ? "camera on its object" : "object") +
                              " tagged \"MainCamera\"; its camera is not set up");
   } else {
-    // SEAM(input): an existing raycaster keeps its settings.
+    // An existing raycaster keeps its settings.
     if (m_EngineConfig->VantoEventSystem() && !cameraObject->GetComponent<KD2DRaycaster>())
       cameraObject->AddComponent<KD2DRaycaster>()->MaxRayIntersections(32);
     m_MainCamera = camera;

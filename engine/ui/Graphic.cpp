@@ -170,6 +170,13 @@ void Graphic::DrawGraphic(RenderSystem& rs, const UIDrawContext& ctx) {
         if (dest.width <= 0 || dest.height <= 0) continue;
       }
     }
+    if (angle == 0) {
+      // Whole-pixel edges, each rounded once, so the pieces of a sliced image meet without
+      // a seam; the picture follows the cut.
+      float x0 = std::round(dest.x), x1 = std::round(dest.xMax()), y0 = std::round(dest.y), y1 = std::round(dest.yMax());
+      if (x1 <= x0 || y1 <= y0) continue;
+      dest = {x0, y0, x1 - x0, y1 - y0};
+    }
     DrawQuad d;
     d.texture = sprite->GetTexture().get();
     d.source = {tr.x + u0 * tr.width, tr.y + (1 - v1) * tr.height, (u1 - u0) * tr.width, (v1 - v0) * tr.height};

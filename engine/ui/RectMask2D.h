@@ -1,7 +1,7 @@
 // A rectangular mask: graphics below it are cut to its rectangle when drawn (a scroll view's
 // viewport keeps its content inside) and are not hit outside it. Nested masks intersect.
-// Quads are cut exactly while unrotated; a rotated quad or a text is drawn whole while it
-// overlaps the mask and left out once it does not.
+// Quads are cut exactly while unrotated; a rotated quad is drawn whole while it overlaps the
+// mask; a text is drawn only while its box lies wholly inside (glyphs cannot be cut).
 #pragma once
 
 #include "engine/core/ComponentRegistry.h"

@@ -46,7 +46,10 @@ void Text::DrawGraphic(RenderSystem& rs, const UIDrawContext& ctx) {
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   }
   Rect box{x0, y0, x1 - x0, y1 - y0};
-  if (ctx.clipped && (box.x >= ctx.clip.xMax() || box.xMax() <= ctx.clip.x || box.y >= ctx.clip.yMax() || box.yMax() <= ctx.clip.y))
+  // Glyphs cannot be cut, so a text under a mask shows only while its box lies inside it
+  // (half a pixel of slack for rounding).
+  const Rect& k = ctx.clip;
+  if (ctx.clipped && (box.x < k.x - 0.5f || box.xMax() > k.xMax() + 0.5f || box.y < k.y - 0.5f || box.yMax() > k.yMax() + 0.5f))
     return;
   rs.DrawText(m_Text, StyleAt(ctx.map.Scale()), box, Triangles().front().color);
 }

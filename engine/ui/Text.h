@@ -45,8 +45,8 @@ public:
   // The style the text is drawn in at a number of screen pixels per UI unit.
   TextStyle StyleAt(float pixelsPerUnit) const;
   // Drawn by the renderer's text facility in the screen box of its rectangle (mesh modifiers
-  // may move the box; the glyphs are not mirrored or rotated). A box under a mask is drawn
-  // only while it overlaps the mask.
+  // may move the box; the glyphs are not mirrored or rotated). A text under a mask is drawn
+  // only while its box lies wholly inside the mask.
   void DrawGraphic(RenderSystem& rs, const UIDrawContext& ctx) override;
 
   void Fields(FieldVisitor& v) override;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/App.h"
+#include "engine/core/Content.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
@@ -17,6 +18,7 @@
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/core/KDSchedule.h"
+#include "framework/ui/KDUICanvas.h"
 
 namespace Kordo {
 
@@ -170,8 +172,16 @@ void KDDirector::_calculateScreenAdaptation() {
 }
 
 void KDDirector::_createUICanvas() {
-  // SEAM(ui): instantiate the template "KDUICanvas", keep its KDUICanvas component in
-  // m_KDUICanvas, mark its object to survive scene loads and call the canvas's init.
+  if (!Vanto::Resources::Exists<Vanto::TemplateAsset>("KDUICanvas")) {
+    Vanto::Debug::LogError("KDDirector: there is no template \"KDUICanvas\"; panels have no canvas to live on");
+    return;
+  }
+  Vanto::Stagebit* go = Vanto::Instantiate("KDUICanvas");
+  KDUICanvas* canvas = go ? go->GetComponent<KDUICanvas>() : nullptr;
+  if (!canvas) throw Vanto::NullReferenceError("KDDirector: the template \"KDUICanvas\" has no KDUICanvas on its root");
+  m_KDUICanvas = canvas;
+  Vanto::Stagebit::DontDestroyOnLoad(go);
+  canvas->init();
 }
 
 Vanto::Camera* KDDirector::MainCamera() const { return m_MainCamera.Get(); }
@@ -191,7 +201,7 @@ void KDDirector::_onActiveSceneChanged(Vanto::Scene /*cur*/, Vanto::Scene next) 
     m_MainCamera = camera;
     camera->Orthographic(true);
     camera->OrthographicSize(m_CameraSize);
-    // SEAM(ui): hand the camera to m_KDUICanvas (its Camera property).
+    if (KDUICanvas* canvas = m_KDUICanvas.Get()) canvas->Camera(camera);
     camera->FarClipPlane(m_EngineConfig->CameraFar() - m_EngineConfig->CameraPosZ);
     Vanto::Transform* t = cameraObject->GetTransform();
     Vanto::Vector3 p = t->Position();

@@ -19,6 +19,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "framework/core/KDEngineConfig.h"
+#include "framework/ui/KDUICanvas.h"
 
 namespace Vanto {
 class App;
@@ -103,6 +104,7 @@ public:
   // The camera of the active scene's object tagged "MainCamera" (null when there is none).
   Vanto::Camera* MainCamera() const;
   KDDirectorGo* Root() const { return m_Root.Get(); }
+  KDUICanvas* UICanvas() const { return m_KDUICanvas.Get(); }
   // SEAM(input): KDInputModule() returns the input module once framework/input provides it.
 
   static KDScreenAdaptation CalculateScreenAdaptation(float screenWidth, float screenHeight,
@@ -136,7 +138,7 @@ private:
   float m_UIScale = 1;
   Vanto::Scene m_curScene;
   // SEAM(input): Vanto::Ref<KDInputModule> m_KDInputModule;
-  // SEAM(ui): Vanto::Ref<KDUICanvas> m_KDUICanvas;
+  Vanto::Ref<KDUICanvas> m_KDUICanvas;
 };
 
 }  // namespace Kordo

@@ -1,0 +1,117 @@
+// The effect programs on the SDL software renderer: what they do to real pixels. Set
+// EFFECT_SCREENSHOT_DIR to keep a picture of each effect for looking at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "framework/effects/BlurryEffect.h"
+#include "framework/effects/KDVignetteComponent.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+using namespace Vanto;
+using namespace Kordo;
+using namespace VantoTest;
+
+namespace {
+
+void KeepPicture(const PixelImage& img, const std::string& name) {
+  if (const char* dir = std::getenv("EFFECT_SCREENSHOT_DIR")) RenderSystem::WritePng(img, std::string(dir) + "/" + name + ".png");
+}
+
+int Brightness(const PixelImage& img, int x, int y) {
+  Rgb c = At(img, x, y);
+  return (c.r + c.g + c.b) / 3;
+}
+
+// A small scene with a hard white edge in the middle: white on the left half, black on the
+// right, and a few coloured shapes to look at.
+struct EffectPixels : ::testing::Test {
+  PixelApp p{200, 200};
+  Camera* cam = nullptr;
+  void SetUp() override {
+    p.t.content().Write("Sprites/White.svg", SolidSvg("#ffffff"));
+    p.t.content().Write("Sprites/Red.svg", SolidSvg("#e03030", 40, 40));
+    p.t.content().Write("Sprites/Sun.svg",
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50\" height=\"50\"><circle cx=\"25\" cy=\"25\" r=\"24\" "
+                        "fill=\"#ffd23c\"/></svg>");
+    cam = p.AddCamera(1, Color::Black());
+    p.AddSprite("Sprites/White", {-0.5f, 0, 0});
+    p.AddSprite("Sprites/White", {-0.5f, 1, 0});
+    p.AddSprite("Sprites/White", {-0.5f, -1, 0});
+    p.AddSprite("Sprites/Red", {-0.5f, 0.5f, 0}, 1);
+    p.AddSprite("Sprites/Sun", {0.5f, 0.5f, 0}, 1);
+  }
+};
+
+TEST_F(EffectPixels, BlurSmoothsAHardEdge) {
+  PixelImage sharp = p.Frame();
+  ASSERT_EQ(At(sharp, 97, 150), (Rgb{255, 255, 255}));
+  ASSERT_EQ(At(sharp, 103, 150), (Rgb{0, 0, 0}));
+
+  auto* blur = cam->GetStagebit()->AddComponent<BlurryEffect>();
+  for (int filter : {1, 2}) {
+    SCOPED_TRACE(filter);
+    blur->FastFilter = filter;
+    PixelImage soft = p.Frame();
+    if (filter == 1) KeepPicture(soft, "blur");
+    // Across the edge the two sides mix; far from it they stay as they were.
+    EXPECT_LT(Brightness(soft, 97, 150), 235);
+    EXPECT_GT(Brightness(soft, 103, 150), 20);
+    EXPECT_GT(Brightness(soft, 97, 150), Brightness(soft, 103, 150));
+    EXPECT_GT(Brightness(soft, 20, 150), 240);
+    EXPECT_LT(Brightness(soft, 180, 150), 15);
+  }
+}
+
+TEST_F(EffectPixels, VignetteDarkensTheCornersAndLeavesTheCentre) {
+  cam->BackgroundColor(Color::White());
+  p.t.content().Write("Sprites/White.svg", SolidSvg("#ffffff"));
+  auto* v = cam->GetStagebit()->AddComponent<KDVignetteComponent>();
+  v->Intensity(1.1f);  // clear radius 0.4 image heights
+  v->m_Smooth = 0.3f;
+  PixelImage img = p.Frame();
+  KeepPicture(img, "vignette");
+  EXPECT_EQ(At(img, 100, 100), (Rgb{255, 255, 255}));
+  for (auto [x, y] : {std::pair{1, 1}, {198, 1}, {1, 198}, {198, 198}}) EXPECT_LT(Brightness(img, x, y), 80) << x << "," << y;
+
+  // Moved to the left edge, the centre of the image falls into the dark too.
+  v->CenterPos({-1, 0});
+  v->Intensity(1.5f - 0.2f);
+  v->m_Smooth = 0.05f;
+  img = p.Frame();
+  EXPECT_EQ(At(img, 5, 100), (Rgb{255, 255, 255}));
+  EXPECT_LT(Brightness(img, 100, 100), 10);
+}
+
+TEST_F(EffectPixels, SprayCoversMoreAtFullStrengthThanAtNone) {
+  std::ifstream in(GameContentRoot() + "/Textures/Spray.svg");
+  ASSERT_TRUE(in) << "the game's spray texture is missing";
+  std::stringstream svg;
+  svg << in.rdbuf();
+  p.t.content().Write("Textures/Spray.svg", svg.str());
+  cam->BackgroundColor(Color::White());
+  PixelImage clean = p.Frame();
+  auto* spray = cam->GetStagebit()->AddComponent<SprayEffect>();
+
+  auto covered = [&](const PixelImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (At(img, x, y) != At(clean, x, y)) ++n;
+    return n;
+  };
+  spray->Bullet_4 = 0;
+  int none = covered(p.Frame());
+  spray->Bullet_1 = 1;
+  PixelImage one = p.Frame();
+  spray->Bullet_2 = spray->Bullet_3 = spray->Bullet_4 = 1;
+  PixelImage all = p.Frame();
+  KeepPicture(all, "spray");
+  EXPECT_EQ(none, 0);
+  EXPECT_GT(covered(one), 200 * 200 / 50);
+  EXPECT_GT(covered(all), covered(one));
+}
+
+}  // namespace

@@ -202,6 +202,17 @@ TEST_F(UIPixels, MeshModifiersShowInThePixels) {
   EXPECT_EQ(At(px, 100, 140), (Rgb{0, 0, 0}));
 }
 
+TEST_F(UIPixels, RotatedRectanglesTurnTheirPicture) {
+  Canvas* c = AddCanvas();
+  Image* img = AddImage(c->GetTransform(), {50, 50, 100, 100}, "Sprites/Halves");
+  img->GetRectTransform()->Pivot({0.5f, 0.5f});  // the centre now at (50, 50): x, y 0..100
+  img->GetTransform()->LocalEulerAngles({0, 0, 90});  // a quarter turn anticlockwise
+  PixelImage px = p.Frame();
+  EXPECT_EQ(At(px, 50, 175), (Rgb{255, 0, 0})) << "the picture's left half now at the bottom";
+  EXPECT_EQ(At(px, 50, 125), (Rgb{0, 0, 255}));
+  EXPECT_EQ(At(px, 150, 125), (Rgb{0, 0, 0}));
+}
+
 TEST_F(UIPixels, SlicedImagesKeepTheirBorderAndSimpleOnesStretch) {
   Canvas* c = AddCanvas();
   Image* img = AddImage(c->GetTransform(), {20, 70, 150, 60}, "Sprites/Frame");

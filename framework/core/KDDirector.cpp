@@ -14,10 +14,13 @@
 #include "engine/core/Stagebit.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/events/EventSystem.h"
 #include "engine/render/Camera.h"
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/core/KDSchedule.h"
+#include "framework/input/KD2DRaycaster.h"
+#include "framework/input/KDInputModule.h"
 #include "framework/ui/KDUICanvas.h"
 
 namespace Kordo {
@@ -110,8 +113,9 @@ KDDirector::KDDirector() {
   KDDirectorGo* root = go->AddComponent<KDDirectorGo>();
   root->m_Director = this;
   m_Root = root;
-  // SEAM(input): attach the framework's input module (and the pointer event system it needs)
-  // to this object and keep it in m_KDInputModule.
+  // The pointer event system and the framework's input module live on the root.
+  go->AddComponent<Vanto::EventSystem>();
+  m_KDInputModule = go->AddComponent<Kordo::KDInputModule>();
   go->Hidden(true);
   Vanto::Stagebit::DontDestroyOnLoad(go);
 }
@@ -196,8 +200,9 @@ void KDDirector::_onActiveSceneChanged(Vanto::Scene /*cur*/, Vanto::Scene next) 
                              (cameraObject ? "camera on its object" : "object") +
                              " tagged \"MainCamera\"; its camera is not set up");
   } else {
-    // SEAM(input): when m_VantoEventSystem is set and the object has no KD2DRaycaster, attach one
-    //   with at most 32 ray intersections (an existing one keeps its settings).
+    // An existing raycaster keeps its settings.
+    if (m_EngineConfig->VantoEventSystem() && !cameraObject->GetComponent<KD2DRaycaster>())
+      cameraObject->AddComponent<KD2DRaycaster>()->MaxRayIntersections(32);
     m_MainCamera = camera;
     camera->Orthographic(true);
     camera->OrthographicSize(m_CameraSize);

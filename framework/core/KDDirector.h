@@ -19,6 +19,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "framework/core/KDEngineConfig.h"
+#include "framework/input/KDInputModule.h"
 #include "framework/ui/KDUICanvas.h"
 
 namespace Vanto {
@@ -105,7 +106,8 @@ public:
   Vanto::Camera* MainCamera() const;
   KDDirectorGo* Root() const { return m_Root.Get(); }
   KDUICanvas* UICanvas() const { return m_KDUICanvas.Get(); }
-  // SEAM(input): KDInputModule() returns the input module once framework/input provides it.
+  // The input module on the root object (the member function hides the class name here).
+  Kordo::KDInputModule* KDInputModule() const { return m_KDInputModule.Get(); }
 
   static KDScreenAdaptation CalculateScreenAdaptation(float screenWidth, float screenHeight,
                                                       Vanto::Vector2 referenceResolution, ScreenAdaptationEnum mode);
@@ -137,7 +139,7 @@ private:
   float m_CameraSize = 5;
   float m_UIScale = 1;
   Vanto::Scene m_curScene;
-  // SEAM(input): Vanto::Ref<KDInputModule> m_KDInputModule;
+  Vanto::Ref<Kordo::KDInputModule> m_KDInputModule;
   Vanto::Ref<KDUICanvas> m_KDUICanvas;
 };
 

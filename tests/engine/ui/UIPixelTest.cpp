@@ -304,12 +304,16 @@ TEST_F(UIPixels, TextDrawsInkInsideItsRectangleInEveryScript) {
     // Each script's part leaves ink: the right half of a one-line text is its CJK part.
     Ink right = InkIn(img, inside.x0 + (inside.x1 - inside.x0) / 2, 60, 160, 140);
     EXPECT_GT(right.count, 10);
-    if (row.alignment == TextAnchor::UpperLeft) EXPECT_LT(inside.y0, 70);
+    if (row.alignment == TextAnchor::UpperLeft) {
+      EXPECT_LT(inside.y0, 70);
+    }
     if (row.alignment == TextAnchor::LowerRight) {
       EXPECT_GT(inside.y1, 125);
       EXPECT_GT(inside.y1 - inside.y0, 30) << "more than one line";
     }
-    if (row.alignment == TextAnchor::MiddleCenter) EXPECT_NEAR((inside.x0 + inside.x1) / 2, 100, 6);
+    if (row.alignment == TextAnchor::MiddleCenter) {
+      EXPECT_NEAR((inside.x0 + inside.x1) / 2, 100, 6);
+    }
     Object::DestroyImmediate(c->GetStagebit());
   }
 }

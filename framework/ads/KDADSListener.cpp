@@ -4,11 +4,14 @@
 
 namespace Kordo {
 
-void KDADSListener::post(std::function<void(IKDADSListener&)> call) {
+template <class Call>
+void KDADSListener::post(Call call) {
   // The proxy is kept alive by the queued action, so a call that arrives late is harmless.
-  Loom::QueueOnMainThread([self = shared_from_this(), call = std::move(call)] {
-    if (IKDADSListener* l = self->m_Listener.load()) call(*l);
-  });
+  // Queued as Loom's own action type: one closure per callback, not a closure in a closure.
+  Loom::QueueOnMainThread(LoomAction([self = shared_from_this(), call = std::move(call)](const Vanto::Boxed&) {
+                            if (IKDADSListener* l = self->m_Listener.load()) call(*l);
+                          }),
+                          Vanto::Boxed());
 }
 
 void KDADSListener::onAdLoaded(std::string adsID) {

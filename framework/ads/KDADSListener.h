@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,7 +43,9 @@ public:
   void Detach() { m_Listener.store(nullptr); }
 
 private:
-  void post(std::function<void(IKDADSListener&)> call);
+  // Defined and used in the .cpp only.
+  template <class Call>
+  void post(Call call);
   std::atomic<IKDADSListener*> m_Listener;
 };
 

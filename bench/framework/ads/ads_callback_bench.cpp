@@ -1,9 +1,13 @@
 // What the hand-off of plugin callbacks to the main thread costs: 100 "onAdLoaded" callbacks
 // through the listener proxy and Loom (queued, then run by one frame's Loom update) against
-// the same 100 calls made directly on the ad manager.
+// the least such a hand-off needs (a locked vector of closures carrying the id, swapped out and
+// run), and the same calls made directly for scale.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "bench/support/BenchReport.h"
 #include "engine/core/App.h"
@@ -50,12 +54,37 @@ void BM_ThroughLoom100(benchmark::State& state) {
 }
 BENCHMARK(BM_ThroughLoom100);
 
+void BM_PlainQueue100(benchmark::State& state) {
+  Counter c;
+  IKDADSListener* l = &c;
+  std::mutex lock;
+  std::vector<std::function<void()>> queue, running;
+  const std::string id = "rewardedvideo";
+  for (auto _ : state) {
+    for (int i = 0; i < kCallbacks; ++i) {
+      std::lock_guard<std::mutex> g(lock);
+      queue.emplace_back([l, id] { l->onAdLoaded(id); });
+    }
+    {
+      std::lock_guard<std::mutex> g(lock);
+      running.swap(queue);
+    }
+    for (auto& f : running) f();
+    running.clear();
+  }
+  benchmark::DoNotOptimize(c.n);
+}
+BENCHMARK(BM_PlainQueue100);
+
 void BM_Direct100(benchmark::State& state) {
   Counter c;
   IKDADSListener* l = &c;
   const std::string id = "rewardedvideo";
   for (auto _ : state) {
-    for (int i = 0; i < kCallbacks; ++i) l->onAdLoaded(id);
+    for (int i = 0; i < kCallbacks; ++i) {
+      benchmark::DoNotOptimize(l);  // a real caller does not know the listener's type
+      l->onAdLoaded(id);
+    }
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(c.n);
@@ -68,7 +97,7 @@ int main(int argc, char** argv) {
   return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
     BenchReport::Figure("framework_ads_callback_through_loom", r.Ns("BM_ThroughLoom100") / kCallbacks, "ns");
     BenchReport::Figure("framework_ads_callback_direct", r.Ns("BM_Direct100") / kCallbacks, "ns");
-    BenchReport::Ratio("framework_ads_callback_through_loom_vs_direct", r.Ns("BM_ThroughLoom100") / r.Ns("BM_Direct100"),
-                       "<=", 100);
+    BenchReport::Ratio("framework_ads_callback_through_loom_vs_plain_queue",
+                       r.Ns("BM_ThroughLoom100") / r.Ns("BM_PlainQueue100"), "<=", 1.5);
   });
 }

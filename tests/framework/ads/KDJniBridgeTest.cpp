@@ -61,6 +61,9 @@ protected:
   void SetUp() override {
 #ifndef KD_JNI_TESTS
     GTEST_SKIP() << "built without a JDK";
+#elif defined(__SANITIZE_ADDRESS__)
+    // The JVM takes SIGSEGV for its own null checks, which the address checker treats as a crash.
+    GTEST_SKIP() << "the embedded JVM does not run under the address sanitizer";
 #else
     AdsFixture::SetUp();
     ASSERT_NE(Vm(), nullptr) << "the embedded JVM did not start";

@@ -66,7 +66,12 @@ void NearestPerCollider(std::vector<RaycastHit2D>& hits) {
     return a.fraction < b.fraction;
   });
   hits.erase(std::unique(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.collider == b.collider; }), hits.end());
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
+  // Nearest first, ties by creation: the order a stable sort of the id-ordered list gives, but
+  // in place (a stable sort takes a buffer from the heap on every query).
+  std::sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
+    if (a.fraction != b.fraction) return a.fraction < b.fraction;
+    return a.collider->GetInstanceID() < b.collider->GetInstanceID();
+  });
 }
 
 int CopyOut(const std::vector<RaycastHit2D>& hits, std::span<RaycastHit2D> results) {

@@ -12,7 +12,26 @@
 
 namespace Vanto {
 
+class Camera;
 class Material;
+class RenderSystem;
+class Sprite;
+
+// Where a graphic lands on the screen: local rectangle coordinates to screen pixels (origin
+// bottom-left). UI cameras are orthographic, so the map is affine.
+struct UIScreenMap {
+  Vector2 origin, unitX, unitY;  // screen point of local (0, 0) and the steps of one local unit
+  Vector2 operator()(Vector3 p) const { return origin + unitX * p.x + unitY * p.y; }
+  // Screen pixels per local unit (along y, the text size's axis).
+  float Scale() const { return unitY.Magnitude(); }
+};
+
+// What the UI pass hands each graphic: the map and the clip rectangle of the masks above it.
+struct UIDrawContext {
+  UIScreenMap map;
+  bool clipped = false;
+  Rect clip{};  // screen pixels, origin bottom-left
+};
 
 // Implemented by a component beside a graphic: called with the material the graphic would
 // draw with, returns the one to draw with (the same one, adjusted, or another).
@@ -51,6 +70,15 @@ public:
   // Rebuilds what is dirty now (the UI system calls it before drawing).
   void RebuildGraphic();
 
+  // Draws the triangle list as of the last rebuild. Each pair of triangles that forms a
+  // rectangle becomes one textured quad of the device (moved, rotated or mirrored as its
+  // vertices say); other triangles are not drawn, the device having no free geometry.
+  virtual void DrawGraphic(RenderSystem& rs, const UIDrawContext& ctx);
+  // The screen map of this graphic's rectangle through its root canvas's camera.
+  UIScreenMap ScreenMap() const;
+  // The same through a given camera (null: UI world space is screen space).
+  UIScreenMap ScreenMap(const Camera* cam) const;
+
   // True when the screen point lies on this graphic and it takes raycasts.
   bool Raycast(Vector2 screen) const;
   // Draw order within the root canvas: depth-first, siblings in order (larger is on top).
@@ -69,6 +97,8 @@ protected:
   // Fills the graphic's own triangles (before modifiers). The default is its rectangle.
   virtual void PopulateMesh(std::vector<UIVertex>& out);
   void AddQuad(std::vector<UIVertex>& out, Vanto::Rect r, Vanto::Color c, Vanto::Rect uv = {0, 0, 1, 1}) const;
+  // The picture the triangles' uv coordinates refer to (null: plain white).
+  virtual const Sprite* MainSprite() const { return nullptr; }
 
   std::shared_ptr<Material> material_;
 

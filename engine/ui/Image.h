@@ -1,7 +1,8 @@
 // A UI image: a sprite (or an override sprite that takes its place while set) drawn over the
-// rectangle in a colour. Content names it "Image"; the C++ name Image keeps clear of the
-// renderer's pixel Image. Until it is wired to the renderer's sprites an image keeps the
-// sprite by path.
+// rectangle in a colour, through its material. Content names it "Image"; the C++ name keeps
+// clear of the renderer's pixel image. Without a sprite the rectangle is filled with the
+// colour. A sliced image keeps its border (in sprite pixels, one UI unit each) unstretched
+// and stretches the middle.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,13 @@
 namespace Vanto {
 
 class Sprite;
+
+enum class ImageType { Simple, Sliced };
+template <>
+struct EnumNames<ImageType> {
+  static inline const std::vector<std::pair<std::string, ImageType>> values{{"Simple", ImageType::Simple},
+                                                                             {"Sliced", ImageType::Sliced}};
+};
 
 class Image : public Graphic {
 public:
@@ -24,12 +32,24 @@ public:
   const std::shared_ptr<Sprite>& ActiveSprite() const { return overrideSprite_ ? overrideSprite_ : sprite_; }
   const std::string& SpritePath() const { return m_Sprite; }
 
+  ImageType Type() const { return m_Type; }
+  void Type(ImageType t);
+  // Left, bottom, right, top in sprite pixels.
+  Vector4 Border() const { return m_Border; }
+  void Border(Vector4 b);
+
   // Sizes the rectangle to the active sprite's pixels (one UI unit per pixel).
   void SetNativeSize();
 
   void Fields(FieldVisitor& v) override;
 
-  std::string m_Sprite;  // content path of the sprite
+  std::string m_Sprite;  // content reference of the sprite ("Sprites/X" or "<atlas>#<name>")
+  ImageType m_Type = ImageType::Simple;
+  Vector4 m_Border{};
+
+protected:
+  void PopulateMesh(std::vector<UIVertex>& out) override;
+  const Sprite* MainSprite() const override { return ActiveSprite().get(); }
 
 private:
   std::shared_ptr<Sprite> sprite_;

@@ -3,11 +3,14 @@
 // fallback font, so one text may mix scripts.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/ui/Graphic.h"
 
 namespace Vanto {
+
+class Font;
 
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
@@ -39,6 +42,13 @@ public:
   float LineSpacing() const { return m_LineSpacing; }
   void LineSpacing(float s);
 
+  // The style the text is drawn in at a number of screen pixels per UI unit.
+  TextStyle StyleAt(float pixelsPerUnit) const;
+  // Drawn by the renderer's text facility in the screen box of its rectangle (mesh modifiers
+  // may move the box; the glyphs are not mirrored or rotated). A text under a mask is drawn
+  // only while its box lies wholly inside the mask.
+  void DrawGraphic(RenderSystem& rs, const UIDrawContext& ctx) override;
+
   void Fields(FieldVisitor& v) override;
 
   std::string m_Text;
@@ -49,9 +59,9 @@ public:
   VerticalWrapMode m_VerticalOverflow = VerticalWrapMode::Truncate;
   float m_LineSpacing = 1;
 
-protected:
-  // Glyph quads come from the renderer's text facility; until then a text has no triangles.
-  void PopulateMesh(std::vector<UIVertex>&) override {}
+private:
+  void LoadFont();
+  std::shared_ptr<Vanto::Font> font_;
 };
 
 }  // namespace Vanto

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Debug.h"
 #include "engine/core/Stagebit.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
 
 namespace Vanto {
 namespace {
@@ -37,10 +40,29 @@ void UISystem::ForceUpdate() {
   if (UISystem* s = Current()) s->Update();
 }
 
-int UISystem::SortingLayerValue(const std::string& name) {
-  if (name == "Default") return 0;
-  if (name == "KDUILayer") return 1;
-  return 0;
+int UISystem::SortingLayerValue(const std::string& name) { return SortingLayer::GetLayerValueFromName(name); }
+
+void UISystem::Render() {
+  if (!overlayHost_) {
+    overlayHost_ = app_.GetSystem<RenderSystem>();
+    if (overlayHost_) overlayHost_->AddOverlay(this);
+  }
+  Update();
+}
+
+void UISystem::DrawOverlay(RenderSystem& rs) {
+  for (Canvas* canvas : SortedCanvases()) {
+    // One guard per canvas: a graphic that throws costs the rest of its canvas this frame.
+    Guarded([&] { return "drawing canvas '" + canvas->GetStagebit()->Name() + "'"; }, [&] {
+      Camera* cam = canvas->EventCamera();
+      for (Graphic* g : canvas->GraphicsInDrawOrder()) {
+        UIDrawContext ctx;
+        ctx.map = g->ScreenMap(cam);
+        ctx.clipped = RectMask2D::ClipRectFor(g->GetTransform(), ctx.clip);
+        g->DrawGraphic(rs, ctx);
+      }
+    });
+  }
 }
 
 void UISystem::AddCanvas(Canvas* c) {
@@ -72,7 +94,11 @@ std::vector<Graphic*> UISystem::GraphicsAt(Vector2 screen) const {
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     auto drawn = (*it)->GraphicsInDrawOrder();
     for (auto g = drawn.rbegin(); g != drawn.rend(); ++g)
-      if ((*g)->Raycast(screen)) hits.push_back(*g);
+      if ((*g)->Raycast(screen)) {
+        Rect clip;
+        if (RectMask2D::ClipRectFor((*g)->GetTransform(), clip) && !clip.Contains(screen)) continue;
+        hits.push_back(*g);
+      }
   }
   return hits;
 }

@@ -2,7 +2,8 @@
 // the screen's size, dirty layouts are rebuilt (top-down, in three steps: pre-layout, layout
 // and the post-layout step in which scroll views measure their content), then dirty graphics
 // rebuild their vertices and materials. Code that needs a settled layout at once calls
-// UISystem::ForceUpdate (Canvas::ForceUpdateCanvases).
+// UISystem::ForceUpdate (Canvas::ForceUpdateCanvases). It is also the render system's overlay
+// that draws the canvases after the cameras, untouched by the scene's ambient colour.
 #pragma once
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/render/RenderSystem.h"
 
 namespace Vanto {
 
@@ -28,16 +30,19 @@ public:
   virtual void LayoutComplete() {}
 };
 
-class UISystem final : public EngineSystem {
+class UISystem final : public EngineSystem, public RenderOverlay {
 public:
   explicit UISystem(App& app) : app_(app) {}
   // The running app's UI system (null outside an app).
   static UISystem* Current();
 
-  // Before the render system, so drawing sees this frame's layout.
-  int Order() const override { return 900; }
-  void Render() override { Update(); }
+  // Before the render system (100), so drawing sees this frame's layout.
+  int Order() const override { return 50; }
+  void Render() override;
   void Update();
+
+  // Draws the root canvases in SortedCanvases() order, each one's graphics in sibling order.
+  void DrawOverlay(RenderSystem& rs) override;
 
   static void ForceUpdate();
 
@@ -55,7 +60,7 @@ public:
   void QueueGraphic(Graphic* g);
   bool IsRebuildingLayout() const { return inLayout_; }
 
-  // Sorting layers known to the UI before the renderer supplies its own table.
+  // The renderer's value of a sorting layer (unknown names count as "Default").
   static int SortingLayerValue(const std::string& name);
 
 private:
@@ -67,6 +72,9 @@ private:
   std::vector<Ref<Component>> layoutQueue_;
   std::vector<Ref<Graphic>> graphicQueue_;
   bool inLayout_ = false;
+  // The render system and this system live and go with the app, and nothing is drawn once
+  // the app is being destroyed, so the overlay is never taken back.
+  RenderSystem* overlayHost_ = nullptr;
 };
 
 }  // namespace Vanto

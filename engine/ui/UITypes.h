@@ -8,6 +8,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/render/Font.h"
 
 namespace Vanto {
 
@@ -17,14 +18,8 @@ struct UIVertex {
   Vector2 uv;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
-template <>
-struct EnumNames<TextAnchor> {
-  static inline const std::vector<std::pair<std::string, TextAnchor>> values{
-      {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight},
-      {"MiddleLeft", TextAnchor::MiddleLeft},   {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-      {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight}};
-};
+// TextAnchor and its content names come from the renderer's text facility.
+
 // 0, 0.5 or 1 along x (left to right) and y (bottom to top) for an anchor.
 inline Vector2 AnchorFraction(TextAnchor a) {
   int i = int(a);

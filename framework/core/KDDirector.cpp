@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/App.h"
+#include "engine/core/Content.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
@@ -13,10 +14,14 @@
 #include "engine/core/Stagebit.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/events/EventSystem.h"
 #include "engine/render/Camera.h"
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/core/KDSchedule.h"
+#include "framework/input/KD2DRaycaster.h"
+#include "framework/input/KDInputModule.h"
+#include "framework/ui/KDUICanvas.h"
 
 namespace Kordo {
 
@@ -108,8 +113,9 @@ KDDirector::KDDirector() {
   KDDirectorGo* root = go->AddComponent<KDDirectorGo>();
   root->m_Director = this;
   m_Root = root;
-  // SEAM(input): attach the framework's input module (and the pointer event system it needs)
-  // to this object and keep it in m_KDInputModule.
+  // The pointer event system and the framework's input module live on the root.
+  go->AddComponent<Vanto::EventSystem>();
+  m_KDInputModule = go->AddComponent<Kordo::KDInputModule>();
   go->Hidden(true);
   Vanto::Stagebit::DontDestroyOnLoad(go);
 }
@@ -170,8 +176,16 @@ void KDDirector::_calculateScreenAdaptation() {
 }
 
 void KDDirector::_createUICanvas() {
-  // SEAM(ui): instantiate the template "KDUICanvas", keep its KDUICanvas component in
-  // m_KDUICanvas, mark its object to survive scene loads and call the canvas's init.
+  if (!Vanto::Resources::Exists<Vanto::TemplateAsset>("KDUICanvas")) {
+    Vanto::Debug::LogError("KDDirector: there is no template \"KDUICanvas\"; panels have no canvas to live on");
+    return;
+  }
+  Vanto::Stagebit* go = Vanto::Instantiate("KDUICanvas");
+  KDUICanvas* canvas = go ? go->GetComponent<KDUICanvas>() : nullptr;
+  if (!canvas) throw Vanto::NullReferenceError("KDDirector: the template \"KDUICanvas\" has no KDUICanvas on its root");
+  m_KDUICanvas = canvas;
+  Vanto::Stagebit::DontDestroyOnLoad(go);
+  canvas->init();
 }
 
 Vanto::Camera* KDDirector::MainCamera() const { return m_MainCamera.Get(); }
@@ -186,12 +200,13 @@ void KDDirector::_onActiveSceneChanged(Vanto::Scene /*cur*/, Vanto::Scene next) 
                              (cameraObject ? "camera on its object" : "object") +
                              " tagged \"MainCamera\"; its camera is not set up");
   } else {
-    // SEAM(input): when m_VantoEventSystem is set and the object has no KD2DRaycaster, attach one
-    //   with at most 32 ray intersections (an existing one keeps its settings).
+    // An existing raycaster keeps its settings.
+    if (m_EngineConfig->VantoEventSystem() && !cameraObject->GetComponent<KD2DRaycaster>())
+      cameraObject->AddComponent<KD2DRaycaster>()->MaxRayIntersections(32);
     m_MainCamera = camera;
     camera->Orthographic(true);
     camera->OrthographicSize(m_CameraSize);
-    // SEAM(ui): hand the camera to m_KDUICanvas (its Camera property).
+    if (KDUICanvas* canvas = m_KDUICanvas.Get()) canvas->Camera(camera);
     camera->FarClipPlane(m_EngineConfig->CameraFar() - m_EngineConfig->CameraPosZ);
     Vanto::Transform* t = cameraObject->GetTransform();
     Vanto::Vector3 p = t->Position();

@@ -19,6 +19,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "framework/core/KDEngineConfig.h"
+#include "framework/input/KDInputModule.h"
+#include "framework/ui/KDUICanvas.h"
 
 namespace Vanto {
 class App;
@@ -103,7 +105,9 @@ public:
   // The camera of the active scene's object tagged "MainCamera" (null when there is none).
   Vanto::Camera* MainCamera() const;
   KDDirectorGo* Root() const { return m_Root.Get(); }
-  // SEAM(input): KDInputModule() returns the input module once framework/input provides it.
+  KDUICanvas* UICanvas() const { return m_KDUICanvas.Get(); }
+  // The input module on the root object (the member function hides the class name here).
+  Kordo::KDInputModule* KDInputModule() const { return m_KDInputModule.Get(); }
 
   static KDScreenAdaptation CalculateScreenAdaptation(float screenWidth, float screenHeight,
                                                       Vanto::Vector2 referenceResolution, ScreenAdaptationEnum mode);
@@ -135,8 +139,8 @@ private:
   float m_CameraSize = 5;
   float m_UIScale = 1;
   Vanto::Scene m_curScene;
-  // SEAM(input): Vanto::Ref<KDInputModule> m_KDInputModule;
-  // SEAM(ui): Vanto::Ref<KDUICanvas> m_KDUICanvas;
+  Vanto::Ref<Kordo::KDInputModule> m_KDInputModule;
+  Vanto::Ref<KDUICanvas> m_KDUICanvas;
 };
 
 }  // namespace Kordo

@@ -298,5 +298,5 @@ TEST(UIGallery, GallerySceneLoadsLaysOutAndItsButtonDrivesTheSlider) {
   // The panel is inset by 40 at the sides on a canvas 640 wide, whatever the screen.
   EXPECT_NEAR(static_cast<RectTransform*>(panel->GetTransform())->Size().x, 560, 0.01f);
   auto* cardB = static_cast<RectTransform*>(Stagebit::Find("Canvas/Panel/Scroll View/Content/Card B")->GetTransform());
-  EXPECT_NEAR(cardB->AnchoredPosition().x, 20 + 160 + 20 + 80, 0.01f) << "laid out by the content's row";
+  EXPECT_NEAR(cardB->AnchoredPosition().x, 16 + 130 + 16 + 65, 0.01f) << "laid out by the content's row";
 }

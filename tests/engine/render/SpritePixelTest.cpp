@@ -79,6 +79,54 @@ TEST_F(SpritePixels, RotatedAndFlippedSpritesKeepTheirPlaceAndOrientation) {
   EXPECT_NEAR(At(img, 100, 90).b, 128, 2);
 }
 
+// In a window a frame that would draw what is on screen already is skipped; any change must
+// still show in the next frame.
+TEST_F(SpritePixels, AWindowFrameIsOnlySkippedWhenNothingChanged) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("frames", 0, 0, 200, 200, SDL_WINDOW_HIDDEN);
+  ASSERT_TRUE(window) << SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_TRUE(renderer) << SDL_GetError();
+  auto owned = std::make_unique<SdlRenderDevice>(renderer, true);
+  SdlRenderDevice* dev = owned.get();
+  p.rs->SetDevice(std::move(owned));
+
+  auto* red = p.AddSprite("Sprites/Red", {-0.5f, 0, 0});
+  p.t.Step(2);
+  EXPECT_EQ(dev->FramesSkipped(), 1u);
+  PixelImage img = *p.rs->ReadPixels();
+  EXPECT_EQ(At(img, 50, 100), (Rgb{255, 0, 0}));
+
+  red->GetTransform()->Position({0.5f, 0, 0});
+  img = p.Frame();
+  EXPECT_EQ(dev->FramesSkipped(), 1u);
+  EXPECT_EQ(At(img, 50, 100), (Rgb{0, 0, 0}));
+  EXPECT_EQ(At(img, 150, 100), (Rgb{255, 0, 0}));
+
+  red->color({1, 1, 1, 0.5f});
+  EXPECT_NEAR(At(p.Frame(), 150, 100).r, 128, 2);
+  p.t.Step();
+  EXPECT_EQ(dev->FramesSkipped(), 2u);
+
+  // A material's outline is part of what is drawn, though the material stays the same object.
+  red->color({1, 1, 1, 1});
+  auto mat = std::make_shared<Material>(Shader::Find("KordoUI/KDUIOutLine"));
+  mat->SetColor("_OutLineColor", Color(0, 1, 0, 1));
+  mat->SetFloat("_OutLineSpread", 0.05f);
+  red->material(mat);
+  p.t.Step(3);  // the colour changes; without its keyword the outline material draws the same
+  EXPECT_EQ(dev->FramesSkipped(), 4u);
+  mat->EnableKeyword("OUTLINE_ENABLE");
+  p.t.Step();
+  EXPECT_EQ(dev->FramesSkipped(), 4u);
+  EXPECT_EQ(At(*p.rs->ReadPixels(), 97, 100), (Rgb{0, 255, 0}));
+
+  p.rs->SetDevice(nullptr);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(SpritePixels, GreyKeywordDrawsARedSpriteGrey) {
   auto* red = p.AddSprite("Sprites/Red", {0, 0, 0});
   auto mat = std::make_shared<Material>(Shader::Find("KordoUI/Default"));

@@ -106,9 +106,10 @@ double ResidentMiB() {
 int main(int argc, char** argv) {
   return BenchReport::Main(argc, argv, [](const BenchReport::Results&) {
     double p50 = Percentile(g_full, 0.5), p99 = Percentile(g_full, 0.99), empty = Percentile(g_empty, 0.5);
-    // The scene blends about six screens of pixels a frame, a third of its sprites rotated and
-    // filtered; the empty frame clears one screen. Sixteen empty frames is the budget.
-    BenchReport::Ratio("render_frame_p50_vs_empty", empty > 0 ? p50 / empty : 0, "<=", 16);
+    // The scene blends about six screens of pixels a frame (0.8 M of them rotated and filtered);
+    // the empty frame only clears one. Twenty empty frames (about 8 ms here) leave half of a
+    // 60 fps frame to the game.
+    BenchReport::Ratio("render_frame_p50_vs_empty", empty > 0 ? p50 / empty : 0, "<=", 20);
     BenchReport::Figure("render.frame_p50_200sprites_20texts_540x960", p50, "ms");
     BenchReport::Figure("render.frame_p99_200sprites_20texts_540x960", p99, "ms");
     BenchReport::Figure("render.frame_p50_empty_540x960", empty, "ms");

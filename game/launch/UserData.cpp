@@ -60,24 +60,81 @@ void UserLevelMap::reserve(std::size_t n) {
   m_Index.reserve(n);
 }
 
-std::string UserData::ToJson() const {
-  OJson levels = OJson::object();
-  for (const UserLevelData& l : Levels) {
-    OJson& o = levels[l.ID];
-    o["ID"] = l.ID;
-    o["Type"] = l.Type;
-    o["IsTip"] = l.IsTip;
-    o["IsAnswer"] = l.IsAnswer;
+namespace {
+
+// A JSON string as the library writes it. Ids are almost always plain ASCII, written here
+// directly; anything else goes through the library, which replaces broken UTF-8.
+void AppendString(std::string& out, const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) {
+      out += OJson(text).dump(-1, ' ', false, OJson::error_handler_t::replace);
+      return;
+    }
   }
-  OJson doc = OJson::object();
-  doc["IsFirst"] = IsFirst;
-  doc["IsGuide"] = IsGuide;
-  doc["SoundVolume"] = SoundVolume;
-  doc["IsSound"] = IsSound;
-  doc["Levels"] = std::move(levels);
-  doc["Achievements"] = Achievements;
-  // Ids come from the tables; a broken byte there must not stop the save.
-  return doc.dump(-1, ' ', false, OJson::error_handler_t::replace);
+  static const char* const hex = "0123456789abcdef";
+  out += '"';
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+const char* Bool(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+// Written directly: a save happens in a frame, and building a document tree first costs
+// several times the text itself.
+std::string UserData::ToJson() const {
+  std::string out;
+  out.reserve(96 + Levels.size() * 72 + Achievements.size() * 4);
+  out += "{\"IsFirst\":";
+  out += Bool(IsFirst);
+  out += ",\"IsGuide\":";
+  out += Bool(IsGuide);
+  out += ",\"SoundVolume\":";
+  out += std::to_string(SoundVolume);
+  out += ",\"IsSound\":";
+  out += Bool(IsSound);
+  out += ",\"Levels\":{";
+  bool first = true;
+  for (const UserLevelData& l : Levels) {
+    if (!first) out += ',';
+    first = false;
+    AppendString(out, l.ID);
+    out += ":{\"ID\":";
+    AppendString(out, l.ID);
+    out += ",\"Type\":";
+    out += std::to_string(l.Type);
+    out += ",\"IsTip\":";
+    out += Bool(l.IsTip);
+    out += ",\"IsAnswer\":";
+    out += Bool(l.IsAnswer);
+    out += '}';
+  }
+  out += "},\"Achievements\":[";
+  for (std::size_t i = 0; i < Achievements.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(Achievements[i]);
+  }
+  out += "]}";
+  return out;
 }
 
 UserData UserData::FromJson(std::string_view text) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "framework/data/KDEncrypt.h"
 #include "tests/game/launch/ProgressFixture.h"
 
@@ -285,4 +287,17 @@ TEST_F(Progress, MissingFileWithABackupIsRestored) {
   user().Init();
   EXPECT_EQ(LevelsOf(user().Data()), (std::vector<UserLevelData>{Open("Zeta")})) << "the backup held the first run";
   EXPECT_TRUE(Exists(kFile));
+}
+
+TEST(ProgressText, IdsNeedingEscapesRoundTripAsTheLibraryWritesThem) {
+  Game::UserData data;
+  for (const char* id : {"quote\"back\\slash", "tab\tnl\ncr\r\x01", "关卡", "bad\xff"}) data.Levels.Add({id, 1, false, true});
+  data.Achievements = {-1, 2147483647};
+  const std::string text = data.ToJson();
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
+  EXPECT_EQ(text, doc.dump()) << "compact, in the library's own escaping";
+  auto back = Game::UserData::FromJson(text);
+  EXPECT_EQ(back.ToJson(), text);
+  EXPECT_TRUE(back.Levels.Find("关卡"));
+  EXPECT_TRUE(back.Levels.Find("bad\xef\xbf\xbd")) << "a broken byte is replaced, not a failed save";
 }

@@ -19,19 +19,21 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "framework/ads/KDDesktopPlugin.h"
 
 namespace {
 
 struct Options {
   bool headless = false;
   long frames = -1;
-  std::string screenshot, lang, dataDir, content, settings, scene;
+  std::string screenshot, lang, dataDir, content, settings, scene, channel;
 };
 
 void Usage() {
   std::puts(
       "usage: lwgame [--headless] [--frames N] [--screenshot FILE] [--lang CODE]\n"
-      "              [--data-dir DIR] [--content DIR] [--settings FILE] [--scene NAME]");
+      "              [--data-dir DIR] [--content DIR] [--settings FILE] [--scene NAME]\n"
+      "              [--channel NAME]");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -61,6 +63,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--content") { if (!value(o.content)) return false; }
     else if (a == "--settings") { if (!value(o.settings)) return false; }
     else if (a == "--scene") { if (!value(o.scene)) return false; }
+    else if (a == "--channel") { if (!value(o.channel)) return false; }
     else if (a == "--help" || a == "-h") {
       Usage();
       std::exit(0);
@@ -139,6 +142,10 @@ int main(int argc, char** argv) {
     platform = std::make_unique<Vanto::NullPlatform>(po);
   }
   if (o.frames < 0 && (headless || !o.screenshot.empty())) o.frames = headless ? 300 : 60;
+
+  // The desktop plugin: the store channel from the command line, dialogs as message boxes.
+  if (!o.channel.empty()) Kordo::KDDesktopPlugin::DefaultSettings().channel = o.channel;
+  if (!headless) Kordo::KDDesktopPlugin::DefaultSettings().messageBox = &Vanto::ShowMessageBox;
 
   try {
     Vanto::AppOptions ao;

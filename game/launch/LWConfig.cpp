@@ -1,0 +1,32 @@
+#include "game/launch/LWConfig.h"
+
+#include "engine/core/App.h"
+#include "engine/core/Debug.h"
+
+namespace Game {
+namespace {
+Vanto::RegisterConfigAssetClass<LWConfig> registerLWConfig("LWConfig");
+
+// The resource cache of an app keeps its asset alive; a weak hold notices a new app.
+std::weak_ptr<LWConfig> s_held;
+const Vanto::App* s_warnedFor = nullptr;
+}  // namespace
+
+LWConfig& LWConfig::SP() {
+  if (auto held = s_held.lock()) return *held;
+  auto loaded = Vanto::Resources::Load<LWConfig>(ResourceName);
+  if (loaded) {
+    s_held = loaded;
+    return *loaded;
+  }
+  // Not held: a later app may bring the resource.
+  static LWConfig defaults;
+  defaults = LWConfig();
+  if (s_warnedFor != Vanto::App::Current()) {
+    s_warnedFor = Vanto::App::Current();
+    Vanto::Debug::LogWarning("LWConfig: no resource \"LWConfig\"; the default settings are used");
+  }
+  return defaults;
+}
+
+}  // namespace Game

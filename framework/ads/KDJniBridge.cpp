@@ -174,7 +174,7 @@ bool KDJniBridge::FindClass(const std::string& className) {
 
 bool KDJniBridge::marshal(JNIEnv* env, const KDPluginArgs& args, std::vector<jvalue>& out, std::string& sig,
                           std::vector<jobject>& locals) {
-  sig = "(";
+  sig.assign(1, '(');  // not sig = "(": GCC 12 warns wrongly (-Wrestrict) on that form
   for (const KDPluginValue& a : args) {
     jvalue v{};
     if (const bool* b = std::get_if<bool>(&a)) v.z = *b, sig += "Z";

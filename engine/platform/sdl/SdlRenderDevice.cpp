@@ -427,7 +427,15 @@ void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
       for (auto& d : dirs) copy(s, silhouette, silhouetteEntry, {dst.x + d[0] * spread, dst.y + d[1] * spread, dst.w, dst.h}, oc);
     }
   }
-  copy(t, pixels, entry, dst, q.color);
+  // Grey applies to the tinted picture: a tint must not colour a greyed sprite again. The
+  // grey raster holds the texture's luminance; the tint adds its own luminance (exact for the
+  // white sprites that UI tints, close for coloured ones).
+  Color mod = q.color;
+  if (grey) {
+    float l = 0.299f * mod.r + 0.587f * mod.g + 0.114f * mod.b;
+    mod = {l, l, l, mod.a};
+  }
+  copy(t, pixels, entry, dst, mod);
 }
 
 void SdlRenderDevice::DrawText(const TextDraw& t) {

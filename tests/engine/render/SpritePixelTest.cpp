@@ -139,6 +139,13 @@ TEST_F(SpritePixels, GreyKeywordDrawsARedSpriteGrey) {
   EXPECT_NEAR(grey.r, 76, 2) << grey;  // luminance of pure red
   mat->DisableKeyword("VANTO_KORDOUI_ISGRAY");
   EXPECT_EQ(At(p.Frame(), 100, 100), (Rgb{255, 0, 0}));
+
+  // The tint is part of what turns grey: a red sprite tinted green must not come out green.
+  red->color({0, 1, 0, 1});
+  mat->EnableKeyword("VANTO_KORDOUI_ISGRAY");
+  Rgb tinted = At(p.Frame(), 100, 100);
+  EXPECT_EQ(tinted.r, tinted.g) << tinted;
+  EXPECT_EQ(tinted.g, tinted.b) << tinted;
 }
 
 TEST_F(SpritePixels, OutlineDrawsAroundTheSpriteInItsColour) {

@@ -204,14 +204,7 @@ const EffectProgram* EffectProgram::For(const Shader* shader) {
 }
 
 void EffectGraphics::Blit(RenderTexture* src, RenderTexture* dst, const Material* material, int pass) {
-  RenderSystem* rs = RenderSystem::Current();
-  if (!rs || !src || src == dst) return;
-  if (const EffectProgram* program = material ? EffectProgram::For(material->GetShader().get()) : nullptr)
-    if (auto canvas = EffectCanvas::For(rs->Device())) {
-      program->Run(*canvas, src, dst, *material, pass);
-      return;
-    }
-  Graphics::Blit(src, dst, material, pass);
+  Graphics::Blit(src, dst, material, pass);  // which runs effect programs itself
 }
 
 bool EffectGraphics::Supported() { return RenderSystem::Current() != nullptr; }

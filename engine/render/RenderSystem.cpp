@@ -1,5 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/render/EffectCanvas.h"
+#include "engine/render/EffectPrograms.h"
+#include "engine/render/EffectTextureOffset.h"
+
 #include <algorithm>
 
 #include "engine/core/Debug.h"
@@ -193,6 +197,11 @@ void RenderSystem::DrawSprite(const Sprite& sprite, const Camera& cam, const Tra
   q.flipY = fy;
   q.color = color;
   q.material = material;
+  // A texture offset (a scrolling texture) shows the texture shifted and wrapped.
+  if (material && material->MainTextureOffset() != Vector2{}) {
+    for (const DrawQuad& part : ScrollQuad(q, material->MainTextureOffset())) device_->Draw(part);
+    return;
+  }
   device_->Draw(q);
 }
 
@@ -264,6 +273,12 @@ void RenderSystem::ReleaseTemporary(RenderTexture* texture) {
 void Graphics::Blit(RenderTexture* src, RenderTexture* dst, const Material* material, int pass) {
   RenderSystem* rs = RenderSystem::Current();
   if (!rs || !src || src == dst) return;
+  // An effect material runs its program where the device can draw it; anything else copies.
+  if (const EffectProgram* program = material ? EffectProgram::For(material->GetShader().get()) : nullptr)
+    if (auto canvas = EffectCanvas::For(rs->Device())) {
+      program->Run(*canvas, src, dst, *material, pass);
+      return;
+    }
   rs->Device().Blit(src, dst, material, pass);
 }
 

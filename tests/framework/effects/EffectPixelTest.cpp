@@ -115,3 +115,40 @@ TEST_F(EffectPixels, SprayCoversMoreAtFullStrengthThanAtNone) {
 }
 
 }  // namespace
+
+// Every image step that blits through an effect material runs its program, whether it calls
+// the effect blit or the plain one.
+TEST_F(EffectPixels, APlainBlitThroughAnEffectMaterialRunsTheEffect) {
+  struct PlainVignette : Component {
+    std::shared_ptr<Material> m = std::make_shared<Material>(Shader::Find("Hidden/KDVignetteShader"));
+    bool HasImageStep() const override { return true; }
+    void OnRenderImage(RenderTexture* src, RenderTexture* dst) override {
+      m->SetColor("_Vignette_Color", Color::Black());
+      m->SetVector("_Vignette_Center", {0.5f, 0.5f, 0, 0});
+      m->SetVector("_Vignette_Settings", {1.1f, 0.3f, 0, 0});
+      Graphics::Blit(src, dst, m.get());
+    }
+  };
+  cam->BackgroundColor(Color::White());
+  cam->GetStagebit()->AddComponent<PlainVignette>();
+  PixelImage img = p.Frame();
+  EXPECT_EQ(At(img, 100, 100), (Rgb{255, 255, 255}));
+  EXPECT_LT(Brightness(img, 1, 1), 80);
+}
+
+// A sprite whose material has a texture offset shows its texture shifted and wrapped.
+TEST_F(EffectPixels, ATextureOffsetScrollsTheSpriteOnScreen) {
+  p.t.content().Write("Sprites/Halves.svg",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                      "<rect width=\"50\" height=\"100\" fill=\"#ff0000\"/><rect x=\"50\" width=\"50\" height=\"100\" fill=\"#0000ff\"/></svg>");
+  auto* halves = p.AddSprite("Sprites/Halves", {0.5f, -0.5f, 0}, 5);
+  auto mat = std::make_shared<Material>(Shader::Find("Sprites/Default"));
+  halves->material(mat);
+  PixelImage before = p.Frame();
+  EXPECT_EQ(At(before, 125, 150), (Rgb{255, 0, 0}));
+  EXPECT_EQ(At(before, 175, 150), (Rgb{0, 0, 255}));
+  mat->MainTextureOffset({0.5f, 0});
+  PixelImage after = p.Frame();
+  EXPECT_EQ(At(after, 125, 150), (Rgb{0, 0, 255}));
+  EXPECT_EQ(At(after, 175, 150), (Rgb{255, 0, 0}));
+}

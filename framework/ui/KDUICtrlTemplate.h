@@ -101,14 +101,14 @@ protected:
 
   virtual void loadUI() {
     m_isLoadingRes = true;
-    std::shared_ptr<Vanto::TemplateAsset> prefab;
+    std::shared_ptr<Vanto::TemplateAsset> viewTemplate;
     if (Vanto::Resources::Exists<Vanto::TemplateAsset>(m_uivo.Url))
-      prefab = Vanto::Resources::Load<Vanto::TemplateAsset>(m_uivo.Url);
-    if (!prefab) {
+      viewTemplate = Vanto::Resources::Load<Vanto::TemplateAsset>(m_uivo.Url);
+    if (!viewTemplate) {
       failLoad("there is no panel template \"" + m_uivo.Url + "\"");
       return;
     }
-    loadOver(prefab);
+    loadOver(viewTemplate);
   }
 
   KDUIVo m_uivo;
@@ -118,7 +118,7 @@ private:
   bool m_viewHeld = false;
 
 private:
-  void loadOver(const std::shared_ptr<Vanto::TemplateAsset>& /*prefab*/) {
+  void loadOver(const std::shared_ptr<Vanto::TemplateAsset>& /*viewTemplate*/) {
     m_isLoadingRes = false;
     // The asset is cached: instantiating by path builds from the one just loaded.
     Vanto::Stagebit* go = Vanto::Instantiate(m_uivo.Url);

@@ -8,7 +8,7 @@
 #include "engine/core/Resources.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
-#include "tests/support/TestApp.h"
+#include "tests/support/LwgameRun.h"
 
 namespace {
 
@@ -42,23 +42,15 @@ void WriteShotContent(const VantoTest::TempDir& dir) {
 }
 
 TEST(Screenshot, HeadlessRunWritesTheFrameAsPng) {
-  if (!fs::exists("app/lwgame")) GTEST_SKIP() << "lwgame is not built in " << fs::current_path();
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built in " << fs::current_path();
   VantoTest::TempDir dir;
   WriteShotContent(dir);
-  fs::path shot = dir.Path() / "shot.png";
-  std::string cmd = "app/lwgame --headless --frames 3 --content '" + dir.Str() + "' --scene Shot --screenshot '" +
-                    shot.string() + "' > '" + dir.Str() + "/log.txt' 2>&1";
-  int rc = std::system(cmd.c_str());
-  std::ifstream log(dir.Path() / "log.txt");
-  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(rc, 0) << text;
-  ASSERT_TRUE(fs::exists(shot)) << text;
-  if (const char* keep = std::getenv("VANTO_KEEP_SHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+  auto run = VantoTest::RunLwgameShot(dir, dir.Str(), "Shot", 3, "shot");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_TRUE(run.image) << run.log;
 
-  // Read it back: the frame's size, the sky at the top, the hill at the bottom.
-  VantoTest::TestApp t({.contentRoot = dir.Str()});
-  auto tex = Vanto::Resources::Load<Vanto::Texture>("shot");
-  ASSERT_TRUE(tex);
+  // Read back: the frame's size, the sky at the top, the hill at the bottom.
+  auto& tex = run.image;
   EXPECT_EQ(tex->Width(), 540);
   EXPECT_EQ(tex->Height(), 960);
   Vanto::Color sky = tex->Pixels().Pixel(10, 10), ground = tex->Pixels().Pixel(270, 950);

@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/render/Texture.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/LwgameRun.h"
 
 namespace {
 
@@ -32,23 +33,13 @@ const Rgb kPanel{0x1E, 0x2A, 0x3A};
 const Rgb kBackground{0x10, 0x18, 0x20};
 
 TEST(PanelsDemoShot, PagerIsMaskedDotsDrawAndTheLockedButtonIsGrey) {
-  if (!fs::exists("app/lwgame")) GTEST_SKIP() << "lwgame is not built in " << fs::current_path();
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built in " << fs::current_path();
   VantoTest::TempDir dir;
-  fs::path shot = dir.Path() / "panels.png";
-  std::string cmd = "app/lwgame --headless --frames 5 --content '" + VantoTest::GameContentRoot() +
-                    "' --scene PanelsDemo --screenshot '" + shot.string() + "' > '" + dir.Str() + "/log.txt' 2>&1";
-  int rc = std::system(cmd.c_str());
-  std::ifstream log(dir.Path() / "log.txt");
-  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(rc, 0) << text;
-  ASSERT_TRUE(fs::exists(shot)) << text;
-  EXPECT_EQ(text.find("rror"), std::string::npos) << "the demo loads without errors:\n" << text;
-  if (const char* keep = std::getenv("VANTO_KEEP_SHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
-
-  VantoTest::TestApp t({.contentRoot = dir.Str()});
-  auto tex = Vanto::Resources::Load<Vanto::Texture>("panels");
-  ASSERT_TRUE(tex);
-  const Vanto::PixelImage& img = tex->Pixels();
+  auto run = VantoTest::RunLwgameShot(dir, VantoTest::GameContentRoot(), "PanelsDemo", 5, "panels");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_TRUE(run.image) << run.log;
+  EXPECT_EQ(run.log.find("rror"), std::string::npos) << "the demo loads without errors:\n" << run.log;
+  const Vanto::PixelImage& img = run.image->Pixels();
   ASSERT_EQ(img.width, 540);
   ASSERT_EQ(img.height, 960);
 

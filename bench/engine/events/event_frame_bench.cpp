@@ -1,11 +1,15 @@
 // The cost of one event-system frame (module update, raycast of every raycaster, merge, press
-// and move handling) with a finger held over 200 colliders, against the same frame over none:
-// the raycast and the hit ordering are the part that grows with the scene.
+// and move handling) with a finger held over 200 colliders and 100 UI graphics, against the
+// same frame over none: the raycasts and the hit ordering are the part that grows.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "bench/support/BenchReport.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Stagebit.h"
@@ -44,6 +48,15 @@ void BM_EventFrame(benchmark::State& state) {
   auto* system = es->AddComponent<EventSystem>();
   es->AddComponent<TouchInputModule>();
   const int count = int(state.range(0));
+  const int graphics = int(state.range(1));
+  RectTransform* canvas = RectTransform::CreateUIObject("Canvas");
+  canvas->GetStagebit()->AddComponent<Canvas>();
+  canvas->GetStagebit()->AddComponent<GraphicRaycaster>();
+  for (int i = 0; i < graphics; ++i) {
+    RectTransform* rt = RectTransform::CreateUIObject("g", canvas);
+    rt->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});  // stretched over the screen
+    rt->GetStagebit()->AddComponent<Image>();
+  }
   for (int i = 0; i < count; ++i) {
     Stagebit* s = Stagebit::Create("c");
     s->GetTransform()->Position({0.001f * float(i), 0, float(i % 7)});
@@ -55,18 +68,18 @@ void BM_EventFrame(benchmark::State& state) {
   app.Run(3);  // pressed, then held still
   for (auto _ : state) system->Update();
   state.counters["colliders"] = count;
+  state.counters["graphics"] = graphics;
 }
-BENCHMARK(BM_EventFrame)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EventFrame)->Args({0, 0})->Args({200, 100})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
-    double none = r.Ns("BM_EventFrame/0");
-    double many = r.Ns("BM_EventFrame/200");
-    BenchReport::Figure("event_frame_no_colliders", none / 1000.0, "us");
-    BenchReport::Figure("event_frame_200_colliders", many / 1000.0, "us");
-    BenchReport::Figure("event_frame_200_vs_none", many / none, "x");
-    BenchReport::Ratio("event_frame_200_vs_none", many / none, "<=", 150);
+    double none = r.Ns("BM_EventFrame/0/0");
+    double many = r.Ns("BM_EventFrame/200/100");
+    BenchReport::Figure("event_frame_nothing_under_the_pointer", none / 1000.0, "us");
+    BenchReport::Figure("event_frame_200_colliders_100_graphics", many / 1000.0, "us");
+    BenchReport::Ratio("event_frame_200_colliders_100_graphics_vs_none", many / none, "<=", 150);
   });
 }

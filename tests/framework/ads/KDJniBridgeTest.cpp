@@ -22,7 +22,7 @@ extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:l
 namespace {
 
 // One VM per process: JNI cannot make a second one.
-JavaVM* Vm() {
+[[maybe_unused]] JavaVM* Vm() {  // unused where the JNI tests skip (under ASan)
   static JavaVM* vm = [] {
     JavaVM* out = nullptr;
     JNIEnv* env = nullptr;

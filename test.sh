@@ -8,4 +8,7 @@ build=${TEST_BUILD_DIR:-$here/build/debug}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTO_BUILD_BENCH=ON
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
+# Headless and quiet; the leak checker (sanitizer builds) ignores library caches.
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VANTO_LOG_QUIET=1
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"

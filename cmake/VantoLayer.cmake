@@ -20,6 +20,9 @@ endfunction()
 
 # vanto_add_test_suite(NAME LABEL DIR LIBS...)
 # One GoogleTest executable per layer; each test is its own CTest case, labelled by layer.
+# Only one environment entry is given here: test discovery writes a list as separate
+# arguments, so further variables (audio driver, quiet log, leak suppressions) are exported by
+# test.sh and the test presets.
 function(vanto_add_test_suite name label dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
@@ -29,6 +32,7 @@ function(vanto_add_test_suite name label dir)
   target_link_libraries(${name} PRIVATE ${ARGN} vanto_sdl vanto_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS ${label} ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VANTO_LOG_QUIET=1"
+    PROPERTIES LABELS ${label}
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,9 +1,13 @@
 #include "game/launch/Launch.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
 #include "framework/ads/KDAdsManager.h"
@@ -11,6 +15,7 @@
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDExecuteMgr.h"
 #include "framework/data/KDEncrypt.h"
+#include "framework/data/KDSaveData.h"
 #include "framework/input/DragManager.h"
 #include "game/launch/LWAtlasManager.h"
 #include "game/launch/LWConfig.h"
@@ -32,6 +37,17 @@ std::optional<std::string> DecryptedText(const char* resource) {
   auto text = Vanto::Resources::LoadText(resource);
   if (!text) return std::nullopt;
   return Kordo::KDEncrypt::DecryptToString(text->Bytes(), Launch::Key);
+}
+
+// A run without a data directory (a headless tool run) keeps its progress in a directory of its
+// own for the run, so that the launch still reaches its first scene.
+void EnsureDataDirectory() {
+  Kordo::KDSaveData& store = Kordo::KDSaveData::SP();
+  if (!store.Directory().empty()) return;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lwgame-progress-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Vanto::Debug::LogWarning("Launch: the app has no data directory; this run keeps its progress in " + dir.string());
+  store.Directory(dir.string());
 }
 
 }  // namespace
@@ -60,6 +76,7 @@ void Launch::_initLatchway() {
   // The achievement manager is set up here once it exists.
   _initRes();
   _initCfg();
+  EnsureDataDirectory();
   LWUserDataManager::SP().Init();
   // The card stage select subscribes to the end of the level sequence here once it exists.
   // The store channel table is chosen here once the channel manager exists.

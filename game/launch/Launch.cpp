@@ -1,0 +1,120 @@
+#include "game/launch/Launch.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Input.h"
+#include "engine/core/Resources.h"
+#include "framework/ads/KDAdsManager.h"
+#include "framework/ads/KDPluginSDKMgr.h"
+#include "framework/audio/KDAudioManager.h"
+#include "framework/core/KDExecuteMgr.h"
+#include "framework/data/KDEncrypt.h"
+#include "framework/data/KDSaveData.h"
+#include "framework/input/DragManager.h"
+#include "game/launch/LWAtlasManager.h"
+#include "game/launch/LWConfig.h"
+#include "game/launch/LWEvent.h"
+#include "game/launch/LWUserDataManager.h"
+#include "game/launch/LevelManager.h"
+#include "game/launch/LevelVo.h"
+#include "game/launch/UIConfig.h"
+
+namespace Game {
+
+static Kordo::RegisterLaunchClass<Launch> registerLaunch("game", "Launch");
+
+namespace {
+
+// The decrypted text of a plugin configuration resource, or nothing when it is not packed.
+std::optional<std::string> DecryptedText(const char* resource) {
+  if (!Vanto::Resources::Exists<Vanto::TextAsset>(resource)) return std::nullopt;
+  auto text = Vanto::Resources::LoadText(resource);
+  if (!text) return std::nullopt;
+  return Kordo::KDEncrypt::DecryptToString(text->Bytes(), Launch::Key);
+}
+
+// A run without a data directory (a headless tool run) keeps its progress in a directory of its
+// own for the run, so that the launch still reaches its first scene.
+void EnsureDataDirectory() {
+  Kordo::KDSaveData& store = Kordo::KDSaveData::SP();
+  if (!store.Directory().empty()) return;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lwgame-progress-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Vanto::Debug::LogWarning("Launch: the app has no data directory; this run keeps its progress in " + dir.string());
+  store.Directory(dir.string());
+}
+
+}  // namespace
+
+void Launch::StartUp() {
+  Key = GameSettings::LaunchKey();
+  Vanto::Input::MultiTouchEnabled(false);
+  UIConfig::Init();
+  _initUI();
+  _initLatchway();
+  if (Vanto::Resources::Exists<Vanto::AudioClip>("Sounds/bgm1")) Kordo::KDAudioManager::SP().PlayMusic("Sounds/bgm1");
+}
+
+void Launch::_initUI() {
+  // The HUD, bag, win, lose, item, tip, settings, answer and guide controllers register here,
+  // in that order, once their panels exist.
+}
+
+void Launch::_initLatchway() {
+  Kordo::KDPluginSDKMgr::Init();
+  _initAnalytics();
+  _initOtherSDKCfg();
+  LevelManager::SP().Init(std::make_unique<LevelTransitionSceneCommand>("LevelName"));
+  Kordo::DragManager::SP().Init();
+  Kordo::KDExecuteMgr::SP().Init(LWExecuteTag::TagMaxNum);
+  // The achievement manager is set up here once it exists.
+  _initRes();
+  _initCfg();
+  EnsureDataDirectory();
+  LWUserDataManager::SP().Init();
+  // The card stage select subscribes to the end of the level sequence here once it exists.
+  // The store channel table is chosen here once the channel manager exists.
+  Kordo::KDDirector::SP().StartRoutine(delayInitADS());
+}
+
+void Launch::_initAnalytics() {
+  if (auto text = DecryptedText("KDAnalyticsCfg")) Kordo::KDPluginSDKMgr::InitAnalysis(*text);
+}
+
+void Launch::_initOtherSDKCfg() {
+  auto text = DecryptedText("KDOtherSDKCfg");
+  if (!text) return;
+  Kordo::KDPluginSDKMgr::InitOtherSDK(*text);
+  Kordo::KDDirector::EscapeButtonMethod().Subscribe(Kordo::EscapeButtonHandle::From<&Kordo::KDPluginSDKMgr::ExiteGame>());
+}
+
+void Launch::_initRes() {
+  LWConfig::SP().Init();
+  LWAtlasManager::SP().Clear();
+  LWAtlasManager::SP().LoadAtlas("SpriteAtlas/ItemAtlas");
+  LWAtlasManager::SP().LoadAtlas("SpriteAtlas/StageAtlas");
+  LWAtlasManager::SP().LoadAtlas("SpriteAtlas/Achievement");
+}
+
+void Launch::_initCfg() {
+  // The bag item table loads first here once the bag exists.
+  LevelVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelCfg"));
+  // The tip and answer tables load here once the tip panels exist.
+  LevelNameVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelNameCfg"));
+  // The achievement table loads here once the achievements exist.
+}
+
+Vanto::Routine Launch::delayInitADS() {
+  co_await Vanto::WaitSeconds{0.1f};
+  // The game's ad units and the game ad service join here once they exist; until then the ad
+  // manager gets the plugin's ad configuration alone.
+  Kordo::KDAdsManager::SP().Init({}, Key);
+}
+
+}  // namespace Game

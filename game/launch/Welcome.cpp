@@ -1,0 +1,58 @@
+#include "game/launch/Welcome.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+#include "framework/audio/KDAudioManager.h"
+#include "framework/core/KDDirector.h"
+#include "framework/core/KDExecuteMgr.h"
+#include "game/launch/LWEvent.h"
+#include "game/launch/LWUserDataManager.h"
+
+namespace Game {
+
+static Vanto::RegisterComponent<Welcome> registerWelcome("Welcome");
+
+Welcome::Welcome() {
+  RegisterMessage("ClickStart", &Welcome::ClickStart);
+  RegisterMessage("ClickOpen", &Welcome::ClickOpen);
+}
+
+void Welcome::Fields(Vanto::FieldVisitor& v) { v("m_SoundToggle", m_SoundToggle); }
+
+void Welcome::Start() {
+  // The banner is hidden here once the game ad service exists.
+  if (auto* toggle = m_SoundToggle.Get()) {
+    toggle->isDisable(LWUserDataManager::SP().IsSound());
+    toggle->onClick += Kordo::SButtonToggleEvent::Handler::From<&Welcome::onClickSound>(this);
+  }
+}
+
+void Welcome::OnDestroy() {
+  if (auto* toggle = m_SoundToggle.Get())
+    toggle->onClick.Unsubscribe(Kordo::SButtonToggleEvent::Handler::From<&Welcome::onClickSound>(this));
+}
+
+void Welcome::ClickStart() {
+  // The stage select is not built yet: stay on the title rather than fail the load.
+  if (!Vanto::SceneManager::SceneExists(StageSceneName)) {
+    Vanto::Debug::LogWarning(std::string("Welcome: there is no scene \"") + StageSceneName + "\" yet");
+    return;
+  }
+  Kordo::KDDirector::SP().LoadScene(StageSceneName);
+}
+
+void Welcome::ClickOpen() { Kordo::KDDirector::SP().LoadScene(IntroSceneName); }
+
+void Welcome::onClickSound(bool b) {
+  LWUserDataManager& data = LWUserDataManager::SP();
+  data.IsSound(b);
+  const int v = b ? 0 : SoundOnVolume;
+  Kordo::KDAudioManager::SP().MusicVolume(v);
+  Kordo::KDAudioManager::SP().SoundVolume(v);
+  data.SoundVolume(v);
+  Kordo::KDExecuteMgr::SP().ExecuteHandler(LWExecuteTag::SaveUserData);
+}
+
+}  // namespace Game

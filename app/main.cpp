@@ -7,6 +7,7 @@
 #include <sstream>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -108,6 +109,13 @@ int main(int argc, char** argv) {
   nlohmann::json settings = nlohmann::json::parse(settingsText, nullptr, false);
   if (!settingsText.empty() && settings.is_discarded()) std::fprintf(stderr, "lwgame: the settings are not valid JSON; using the defaults\n");
 
+  // A data directory given on the command line is made when missing.
+  if (!o.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    if (ec) std::fprintf(stderr, "lwgame: the data directory %s cannot be made: %s\n", o.dataDir.c_str(), ec.message().c_str());
+  }
+
   Vanto::SdlPlatform::Options wo;
   wo.contentRoot = contentRoot;
   if (!settingsText.empty()) wo.ApplySettings(settingsText);
@@ -133,7 +141,8 @@ int main(int argc, char** argv) {
     Vanto::NullPlatform::Options po;
     po.contentRoot = contentRoot;
     po.device.language = wo.language.empty() ? "en" : wo.language;
-    po.device.persistentDataPath = o.dataDir;
+    // The same data directory as the window's, so a headless run continues the same progress.
+    po.device.persistentDataPath = Vanto::SdlPlatform::DataDirectory(o.dataDir, wo.organisation, wo.application);
     po.device.packageIdentifier = wo.packageIdentifier;
     po.device.screenWidth = wo.width;
     po.device.screenHeight = wo.height;

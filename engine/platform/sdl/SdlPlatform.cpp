@@ -66,6 +66,18 @@ void SdlPlatform::Options::ApplySettings(const std::string& text) {
   }
 }
 
+std::string SdlPlatform::DataDirectory(const std::string& dataDir, const std::string& organisation,
+                                       const std::string& application) {
+  if (!dataDir.empty()) return dataDir;
+  std::string path;
+  if (char* pref = SDL_GetPrefPath(organisation.c_str(), application.c_str())) {
+    path = pref;
+    if (!path.empty() && path.back() == '/') path.pop_back();
+    SDL_free(pref);
+  }
+  return path;
+}
+
 std::string SdlPlatform::PreferredLanguage() {
   std::string out = "en";
   if (SDL_Locale* l = SDL_GetPreferredLocales()) {
@@ -106,13 +118,7 @@ SdlPlatform::SdlPlatform(Options options)
 
   device_.language = options_.language.empty() ? PreferredLanguage() : options_.language;
   device_.packageIdentifier = options_.packageIdentifier;
-  if (!options_.dataDir.empty()) {
-    device_.persistentDataPath = options_.dataDir;
-  } else if (char* pref = SDL_GetPrefPath(options_.organisation.c_str(), options_.application.c_str())) {
-    device_.persistentDataPath = pref;
-    if (!device_.persistentDataPath.empty() && device_.persistentDataPath.back() == '/') device_.persistentDataPath.pop_back();
-    SDL_free(pref);
-  }
+  device_.persistentDataPath = DataDirectory(options_.dataDir, options_.organisation, options_.application);
   device_.touchSupported = SDL_GetNumTouchDevices() > 0;
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
   device_.isMobile = true;

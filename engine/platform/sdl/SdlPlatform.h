@@ -20,6 +20,10 @@ namespace Vanto {
 
 class SdlPlatform : public Platform {
 public:
+  // The data directory the window uses: the --data-dir override, else SDL's preference path for
+  // the organisation and application (created if missing). Empty when neither can be had.
+  static std::string DataDirectory(const std::string& dataDir, const std::string& organisation,
+                                   const std::string& application);
   struct Options {
     std::string contentRoot;      // DirectoryContent::DefaultRoot() when empty
     std::string title = "lwgame";

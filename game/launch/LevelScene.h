@@ -1,0 +1,70 @@
+// The component that every level scene carries. It ties the scene to the game: the HUD lives as
+// long as the component, "ChangeStage" moves between the stages of a multi-stage level, the
+// guide is shown in the first level ever opened, and one frame after "GameOver" the scene is
+// cleared except for its main camera (the win or lose panel on the persistent canvas stays).
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "framework/core/KDEventManager.h"
+
+namespace Game {
+
+// How a level moves between its stages. The level scene finds one on its object or adds the
+// default one, and asks it for every stage change.
+class LWStageTransitionBase : public Vanto::Component {
+public:
+  void Init(int stage, int totalStage);
+  // Moves to `stage` (kept within 1..total) and returns the stage now current.
+  int Transform(int stage);
+
+protected:
+  int CurStage() const { return m_CurStage; }
+  int TotalStage() const { return m_TotalStage; }
+  virtual void init() {}
+  // True when the HUD's stage buttons are to follow at once.
+  virtual bool transformLogic() = 0;
+
+private:
+  void setCurStage(int stage);
+
+  int m_CurStage = 1;
+  int m_TotalStage = 1;
+};
+
+// Changes the stage at once. Camera placement per stage comes with the level scripting.
+class LWStageTransitionDefault : public LWStageTransitionBase {
+protected:
+  bool transformLogic() override { return true; }
+};
+
+class LevelScene : public Vanto::Component {
+public:
+  // Panel ids of the HUD and the guide in the game's UI registration.
+  static constexpr int GameUIId = 1;
+  static constexpr int GuidePanelId = 9;
+  static constexpr const char* KeepTag = "MainCamera";
+
+  int m_TotalStage = 1;
+  int m_CurStage = 1;
+  Vanto::Ref<LWStageTransitionBase> m_Transition;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  void Fields(Vanto::FieldVisitor& v) override;
+
+  int CurStage() const { return m_CurStage; }
+
+private:
+  void onChangeStage(const std::string& tag, const Kordo::KDEventArgs& args);
+  void onGameOver(const std::string& tag, const Kordo::KDEventArgs& args);
+  // Clears the scene one frame after the end of the level.
+  Vanto::Routine delay();
+  void showAds();
+};
+
+}  // namespace Game

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/launch/UIConfig.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "framework/core/KDEventManager.h"
@@ -44,8 +45,8 @@ protected:
 class LevelScene : public Vanto::Component {
 public:
   // Panel ids of the HUD and the guide in the game's UI registration.
-  static constexpr int GameUIId = 1;
-  static constexpr int GuidePanelId = 9;
+  static inline const int GameUIId = LWUIConfig::GameUI;
+  static inline const int GuidePanelId = LWUIConfig::GuidePanel;
   static constexpr const char* KeepTag = "MainCamera";
 
   int m_TotalStage = 1;

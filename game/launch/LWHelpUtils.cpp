@@ -1,5 +1,8 @@
 #include "game/launch/LWHelpUtils.h"
 
+#include "engine/ui/RectTransform.h"
+#include "statecraft/Fsm.h"
+
 #include <cctype>
 #include <vector>
 
@@ -42,5 +45,13 @@ std::string LWHelpUtils::LanguageKeyOf(std::string_view locale) {
 }
 
 std::string LWHelpUtils::SystemLanguage() { return LanguageKeyOf(Vanto::Application::SystemLanguage()); }
+
+Vanto::Ref<Vanto::RectTransform> LWHelpUtils::ItemDragLayer;
+
+void LWHelpUtils::ChangeFSMState(Statecraft::Fsm* machine, std::string_view stateName) {
+  if (!machine) return;
+  if (machine->Initialised()) machine->SetState(stateName);
+  else machine->StartState(stateName);
+}
 
 }  // namespace Game

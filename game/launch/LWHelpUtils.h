@@ -5,6 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Object.h"
+
+namespace Vanto {
+class RectTransform;
+}
+namespace Statecraft {
+class Fsm;
+}
+
 namespace Game {
 
 class LWHelpUtils {
@@ -23,6 +32,13 @@ public:
   // The language key of a locale name such as "ja", "zh-Hans", "zh_TW", "ko-KR"; anything not
   // Japanese, Korean or Chinese is "en".
   static std::string LanguageKeyOf(std::string_view locale);
+
+  // The UI rectangle into which dragged bag items are moved; the HUD sets it while it is shown.
+  static Vanto::Ref<Vanto::RectTransform> ItemDragLayer;
+
+  // Switches an initialised machine to the named state now; a machine that has not started yet
+  // gets it as its start state. ArgumentError for an unknown state; none does nothing.
+  static void ChangeFSMState(Statecraft::Fsm* machine, std::string_view stateName);
 };
 
 }  // namespace Game

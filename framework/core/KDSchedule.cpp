@@ -113,9 +113,23 @@ const KDBasicSchedule* KDSchedule::Find(const KDLoopHandler& handler, const KDTa
   return find(handler, target);
 }
 
+void KDSchedule::setPaused(KDBasicSchedule* s, bool on) {
+  s->m_pasued = on;
+  m_lists[s->m_slot].paused = on;
+}
+
+void KDSchedule::setDirty(KDBasicSchedule* s, bool on) {
+  s->isDirty = on;
+  m_lists[s->m_slot].dirty = on;
+}
+
+void KDSchedule::reindex() {
+  for (std::size_t i = 0; i < m_lists.size(); ++i) m_lists[i].s->m_slot = i;
+}
+
 bool KDSchedule::revive(KDBasicSchedule* s) {
   if (!s->isDirty) return false;
-  s->isDirty = false;
+  setDirty(s, false);
   auto it = std::find(m_removeLists.begin(), m_removeLists.end(), s);
   if (it != m_removeLists.end()) m_removeLists.erase(it);
   --m_isRemoveDirty;
@@ -123,7 +137,7 @@ bool KDSchedule::revive(KDBasicSchedule* s) {
 }
 
 void KDSchedule::markForRemoval(KDBasicSchedule* s) {
-  s->isDirty = true;
+  setDirty(s, true);
   m_removeLists.push_back(s);
   ++m_isRemoveDirty;
 }
@@ -131,14 +145,24 @@ void KDSchedule::markForRemoval(KDBasicSchedule* s) {
 void KDSchedule::add(Owned s) {
   KDBasicSchedule* raw = s.get();
   m_Alls[raw->m_target].push_back(std::move(s));
-  m_lists.push_back(raw);
+  if (m_runLen >= 0 && m_lists.size() == m_lists.capacity()) {
+    // Growing in place would free the buffer that holds the running handler: copy instead and
+    // keep the old buffer until the pass ends.
+    std::vector<Slot> bigger;
+    bigger.reserve(m_lists.capacity() * 2 + 1);
+    bigger.assign(m_lists.begin(), m_lists.end());
+    m_lists.swap(bigger);
+    m_outgrown.push_back(std::move(bigger));
+  }
+  raw->m_slot = m_lists.size();
+  m_lists.push_back(Slot{raw->m_loopHandler, raw, raw->m_pasued, raw->isDirty, raw->m_scheduleType == KDScheduleType::TIMER});
   m_isSort = true;
 }
 
 void KDSchedule::AddScheduleEntry(const KDLoopHandler& handler, const KDTarget& target, int priority, bool paused) {
   if (KDBasicSchedule* s = find(handler, target)) {
     revive(s);
-    s->m_pasued = paused;  // the priority stays as it was
+    setPaused(s, paused);  // the priority stays as it was
     return;
   }
   add(make<KDScheduleEntry>(handler, target, priority, paused));
@@ -147,7 +171,7 @@ void KDSchedule::AddScheduleEntry(const KDLoopHandler& handler, const KDTarget& 
 void KDSchedule::AddScheduleRender(const KDLoopHandler& handler, const KDTarget& target, bool paused) {
   if (KDBasicSchedule* s = find(handler, target)) {
     revive(s);
-    s->m_pasued = paused;
+    setPaused(s, paused);
     return;
   }
   add(make<KDScheduleRender>(handler, target, paused));
@@ -166,6 +190,7 @@ void KDSchedule::AddScheduleTimer(const KDLoopHandler& handler, const KDTarget& 
     revive(s);
     if (s->m_priority != priority) m_isSort = true;
     static_cast<KDScheduleTimer*>(s)->ResetTimer(paused, interval, delay, repeat, priority);
+    setPaused(s, paused);
     return;
   }
   add(make<KDScheduleTimer>(this, handler, target, interval, delay, repeat, priority, paused));
@@ -173,12 +198,12 @@ void KDSchedule::AddScheduleTimer(const KDLoopHandler& handler, const KDTarget& 
 
 void KDSchedule::PauseShcedule(const KDLoopHandler& handler, const KDTarget& target) {
   KDBasicSchedule* s = find(handler, target);
-  if (s && !s->isDirty) s->m_pasued = true;
+  if (s && !s->isDirty) setPaused(s, true);
 }
 
 void KDSchedule::ResumeShcedule(const KDLoopHandler& handler, const KDTarget& target) {
   KDBasicSchedule* s = find(handler, target);
-  if (s && !s->isDirty) s->m_pasued = false;
+  if (s && !s->isDirty) setPaused(s, false);
 }
 
 void KDSchedule::RemoveSchedule(const KDLoopHandler& handler, const KDTarget& target) {
@@ -206,34 +231,30 @@ void KDSchedule::Tick(float dt) {
     // Highest priority value first, so the downward walk meets the lowest first. Equal
     // priorities have no defined order. Usually only the registrations appended since the last
     // pass are out of place: sort that tail and merge it in, a walk instead of a full sort.
-    auto byPriority = [](const KDBasicSchedule* a, const KDBasicSchedule* b) { return a->m_priority > b->m_priority; };
+    // The priority is read from the registration, where the setter writes it.
+    auto byPriority = [](const Slot& a, const Slot& b) { return a.s->m_priority > b.s->m_priority; };
     auto tail = std::is_sorted_until(m_lists.begin(), m_lists.end(), byPriority);
-    std::sort(tail, m_lists.end(), byPriority);
-    std::inplace_merge(m_lists.begin(), tail, m_lists.end(), byPriority);
-  }
-  constexpr int kAhead = 8;  // registrations are scattered after the sort: fetch them early
-  for (m_runLen = int(m_lists.size()) - 1; m_runLen >= 0; --m_runLen) {
-    if (m_runLen >= kAhead) {
-      const char* next = reinterpret_cast<const char*>(m_lists[std::size_t(m_runLen - kAhead)]);
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + 64);
-      __builtin_prefetch(next + 128);
+    if (tail != m_lists.end()) {
+      std::sort(tail, m_lists.end(), byPriority);
+      std::inplace_merge(m_lists.begin(), tail, m_lists.end(), byPriority);
+      reindex();
     }
-    m_runSchedule = m_lists[std::size_t(m_runLen)];
-    if (m_runSchedule->m_pasued || m_runSchedule->isDirty) continue;
-    KDBasicSchedule* s = m_runSchedule;
-    // An error ends that callback only; the pass goes on. Per-frame and render entries are
-    // final classes whose Tick is the base one: calling the handler directly saves a virtual
-    // call per entry in the hottest loop of the frame.
+  }
+  for (m_runLen = int(m_lists.size()) - 1; m_runLen >= 0; --m_runLen) {
+    // Re-read at every step: a callback may add registrations, which can move the list.
+    const Slot& slot = m_lists[std::size_t(m_runLen)];
+    if (slot.paused || slot.dirty) continue;
+    // An error ends that callback only; the pass goes on. Per-frame and render entries call
+    // their inline handler copy; only timers reach their registration.
     try {
-      if (s->m_scheduleType == KDScheduleType::TIMER) s->Tick(dt);
-      else s->m_loopHandler(dt);
+      if (slot.timer) slot.s->Tick(dt);
+      else slot.handler(dt);
     } catch (...) {
       Vanto::Debug::LogException("KDSchedule callback", std::current_exception());
     }
   }
   m_runLen = -1;
-  m_runSchedule = nullptr;
+  m_outgrown.clear();
   if (m_isRemoveDirty > 0) removePass();
 }
 
@@ -254,8 +275,10 @@ void KDSchedule::removePass() {
   }
   // Every registration still marked here is one taken out above. One sweep keeps the list's
   // order (and so its sorting) and costs one walk however many were removed.
-  if (!gone.empty())
-    std::erase_if(m_lists, [](const KDBasicSchedule* s) { return s->isDirty; });
+  if (!gone.empty()) {
+    std::erase_if(m_lists, [](const Slot& slot) { return slot.dirty; });
+    reindex();
+  }
   m_removeLists.clear();
   m_isRemoveDirty = 0;
 }

@@ -115,16 +115,16 @@ const KDBasicSchedule* KDSchedule::Find(const KDLoopHandler& handler, const KDTa
 
 void KDSchedule::setPaused(KDBasicSchedule* s, bool on) {
   s->m_pasued = on;
-  m_lists[s->m_slot].paused = on;
+  m_lists[s->m_slot].flags = flagsOf(s);
 }
 
 void KDSchedule::setDirty(KDBasicSchedule* s, bool on) {
   s->isDirty = on;
-  m_lists[s->m_slot].dirty = on;
+  m_lists[s->m_slot].flags = flagsOf(s);
 }
 
-void KDSchedule::reindex() {
-  for (std::size_t i = 0; i < m_lists.size(); ++i) m_lists[i].s->m_slot = i;
+void KDSchedule::reindex(std::size_t from) {
+  for (std::size_t i = from; i < m_lists.size(); ++i) m_lists[i].s->m_slot = i;
 }
 
 bool KDSchedule::revive(KDBasicSchedule* s) {
@@ -145,7 +145,7 @@ void KDSchedule::markForRemoval(KDBasicSchedule* s) {
 void KDSchedule::add(Owned s) {
   KDBasicSchedule* raw = s.get();
   m_Alls[raw->m_target].push_back(std::move(s));
-  if (m_runLen >= 0 && m_lists.size() == m_lists.capacity()) {
+  if (m_inPass && m_lists.size() == m_lists.capacity()) {
     // Growing in place would free the buffer that holds the running handler: copy instead and
     // keep the old buffer until the pass ends.
     std::vector<Slot> bigger;
@@ -155,7 +155,7 @@ void KDSchedule::add(Owned s) {
     m_outgrown.push_back(std::move(bigger));
   }
   raw->m_slot = m_lists.size();
-  m_lists.push_back(Slot{raw->m_loopHandler, raw, raw->m_pasued, raw->isDirty, raw->m_scheduleType == KDScheduleType::TIMER});
+  m_lists.push_back(Slot{raw->m_loopHandler, raw, flagsOf(raw)});
   m_isSort = true;
 }
 
@@ -220,7 +220,7 @@ void KDSchedule::RemoveAllSchedule(const KDTarget& target) {
 }
 
 void KDSchedule::Tick(float dt) {
-  if (m_runLen >= 0) {
+  if (m_inPass) {
     // A nested pass would reset the shared cursor and could free the registration whose
     // callback is running.
     Vanto::Debug::LogError("KDSchedule: Tick was called from inside a pass; the call is ignored");
@@ -231,29 +231,41 @@ void KDSchedule::Tick(float dt) {
     // Highest priority value first, so the downward walk meets the lowest first. Equal
     // priorities have no defined order. Usually only the registrations appended since the last
     // pass are out of place: sort that tail and merge it in, a walk instead of a full sort.
-    // The priority is read from the registration, where the setter writes it.
-    auto byPriority = [](const Slot& a, const Slot& b) { return a.s->m_priority > b.s->m_priority; };
-    auto tail = std::is_sorted_until(m_lists.begin(), m_lists.end(), byPriority);
-    if (tail != m_lists.end()) {
-      std::sort(tail, m_lists.end(), byPriority);
-      std::inplace_merge(m_lists.begin(), tail, m_lists.end(), byPriority);
+    // The order is worked out on registration pointers (cheap to move; the priority is read
+    // from the registration, where the setter writes it), then the slots follow it in one walk.
+    auto byPriority = [](const KDBasicSchedule* a, const KDBasicSchedule* b) { return a->m_priority > b->m_priority; };
+    const auto sortedEnd = std::is_sorted_until(m_lists.begin(), m_lists.end(), [&](const Slot& a, const Slot& b) {
+      return byPriority(a.s, b.s);
+    });
+    if (sortedEnd != m_lists.end()) {
+      std::vector<KDBasicSchedule*> order;
+      order.reserve(m_lists.size());
+      for (const Slot& slot : m_lists) order.push_back(slot.s);
+      auto tail = order.begin() + (sortedEnd - m_lists.begin());
+      std::sort(tail, order.end(), byPriority);
+      std::inplace_merge(order.begin(), tail, order.end(), byPriority);
+      std::vector<Slot> sorted;
+      sorted.reserve(m_lists.capacity());
+      for (KDBasicSchedule* r : order) sorted.push_back(std::move(m_lists[r->m_slot]));
+      m_lists.swap(sorted);
       reindex();
     }
   }
-  for (m_runLen = int(m_lists.size()) - 1; m_runLen >= 0; --m_runLen) {
+  m_inPass = true;
+  for (std::size_t i = m_lists.size(); i-- > 0;) {
     // Re-read at every step: a callback may add registrations, which can move the list.
-    const Slot& slot = m_lists[std::size_t(m_runLen)];
-    if (slot.paused || slot.dirty) continue;
+    const Slot& slot = m_lists[i];
+    const std::uint8_t flags = slot.flags;
     // An error ends that callback only; the pass goes on. Per-frame and render entries call
-    // their inline handler copy; only timers reach their registration.
+    // their inline handler copy (no flag set: one test); only timers reach their registration.
     try {
-      if (slot.timer) slot.s->Tick(dt);
-      else slot.handler(dt);
+      if (flags == 0) slot.handler(dt);
+      else if (!(flags & (kPaused | kDirty))) slot.s->Tick(dt);  // only a timer is left
     } catch (...) {
       Vanto::Debug::LogException("KDSchedule callback", std::current_exception());
     }
   }
-  m_runLen = -1;
+  m_inPass = false;
   m_outgrown.clear();
   if (m_isRemoveDirty > 0) removePass();
 }
@@ -276,8 +288,11 @@ void KDSchedule::removePass() {
   // Every registration still marked here is one taken out above. One sweep keeps the list's
   // order (and so its sorting) and costs one walk however many were removed.
   if (!gone.empty()) {
-    std::erase_if(m_lists, [](const Slot& slot) { return slot.dirty; });
-    reindex();
+    auto isGone = [](const Slot& slot) { return (slot.flags & kDirty) != 0; };
+    auto first = std::find_if(m_lists.begin(), m_lists.end(), isGone);
+    const std::size_t from = std::size_t(first - m_lists.begin());
+    m_lists.erase(std::remove_if(first, m_lists.end(), isGone), m_lists.end());
+    reindex(from);
   }
   m_removeLists.clear();
   m_isRemoveDirty = 0;

@@ -5,6 +5,7 @@
 // land behind the cursor). Removals are only marked during a pass and swept at its end.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <unordered_map>
@@ -147,7 +148,7 @@ public:
   // Inspection: the live or marked registration of (handler, target), or null.
   const KDBasicSchedule* Find(const KDLoopHandler& handler, const KDTarget& target) const;
   std::size_t Count() const { return m_lists.size(); }
-  bool InPass() const { return m_runLen >= 0; }
+  bool InPass() const { return m_inPass; }
 
 private:
   // Registrations live in a pool of same-size blocks, so a pass walks memory that lies
@@ -169,15 +170,18 @@ private:
   struct Slot {
     KDLoopHandler handler;
     KDBasicSchedule* s;
-    bool paused;
-    bool dirty;
-    bool timer;
+    std::uint8_t flags;  // kPaused | kDirty | kTimer
   };
+  static constexpr std::uint8_t kPaused = 1, kDirty = 2, kTimer = 4;
+  static std::uint8_t flagsOf(const KDBasicSchedule* s) {
+    return std::uint8_t((s->m_pasued ? kPaused : 0) | (s->isDirty ? kDirty : 0) |
+                        (s->m_scheduleType == KDScheduleType::TIMER ? kTimer : 0));
+  }
 
   KDBasicSchedule* find(const KDLoopHandler& handler, const KDTarget& target) const;
   void setPaused(KDBasicSchedule* s, bool on);
   void setDirty(KDBasicSchedule* s, bool on);
-  void reindex();
+  void reindex(std::size_t from = 0);  // slots at and after `from` moved
   // Revives a marked registration; true when it had been marked.
   bool revive(KDBasicSchedule* s);
   void markForRemoval(KDBasicSchedule* s);
@@ -193,7 +197,7 @@ private:
   std::vector<KDBasicSchedule*> m_removeLists;
   bool m_isSort = false;
   int m_isRemoveDirty = 0;
-  int m_runLen = -1;
+  bool m_inPass = false;
 };
 
 }  // namespace Kordo

@@ -16,7 +16,7 @@ std::unique_ptr<KDEventManager>& spSlot() {
 }  // namespace
 
 KDEventManager::EntryList& KDEventManager::TagTable::Get(KDEventTag tag) {
-  if (EntryList* found = Find(tag)) return *found;
+  if (Bucket* found = Find(tag)) return found->list;
   if ((used_ + 1) * 2 > slots_.size()) grow();  // at most half full: probes stay short
   const std::uint64_t h = tag.Hash();
   const std::size_t mask = slots_.size() - 1;
@@ -72,7 +72,7 @@ void KDEventManager::AddEvent(std::string_view tag, const KDEventHandler& handle
     if (e->tag != tag) continue;
     // An existing listener keeps the handler it was first registered with.
     if (e->isDirty) {
-      e->isDirty = false;
+      setDirty(e, false);
       auto pos = std::find(m_removeList.begin(), m_removeList.end(), e);
       if (pos != m_removeList.end()) m_removeList.erase(pos);
     }
@@ -80,12 +80,33 @@ void KDEventManager::AddEvent(std::string_view tag, const KDEventHandler& handle
   }
   auto entry = std::make_unique<KDEventEntry>();
   entry->Init(std::string(tag), target, handler);
-  m_tagMaps.Get(tag).push_back(entry.get());
+  append(m_tagMaps.Get(tag), entry.get());
   targetList.push_back(std::move(entry));
 }
 
+void KDEventManager::append(EntryList& list, KDEventEntry* e) {
+  if (m_deliveryDepth > 0 && list.size() == list.capacity()) {
+    // Growing in place would free the buffer that holds a running handler: copy instead and
+    // keep the old buffer until the deliveries end.
+    EntryList bigger;
+    bigger.reserve(list.capacity() * 2 + 1);
+    bigger.assign(list.begin(), list.end());
+    list.swap(bigger);
+    m_outgrown.push_back(std::move(bigger));
+  }
+  e->slot = list.size();
+  list.push_back(Listener{e->func, e, e->isDirty});
+}
+
+void KDEventManager::setDirty(KDEventEntry* e, bool on) {
+  e->isDirty = on;
+  if (TagTable::Bucket* b = m_tagMaps.Find(e->tag)) {
+    if (e->slot < b->list.size() && b->list[e->slot].entry == e) b->list[e->slot].dirty = on;
+  }
+}
+
 void KDEventManager::mark(KDEventEntry* e) {
-  e->isDirty = true;
+  setDirty(e, true);
   m_removeList.push_back(e);
   m_isRemoveDirty = true;
 }
@@ -103,34 +124,20 @@ void KDEventManager::RemoveAllEvent(const KDTarget& target) {
     if (!(*r)->isDirty) mark(r->get());
 }
 
-void KDEventManager::ExecuteEvent(KDEventTag tag, const KDEventArgs& args) {
-  EntryList* found = m_tagMaps.Find(tag);
-  if (!found) return;
-  // The list may grow while listeners run (new ones land behind the walk); it never shrinks
-  // during a delivery, so the index stays valid. The vector is re-read at every step.
-  EntryList& list = *found;
-  ++m_deliveryDepth;
-  for (std::size_t i = list.size(); i-- > 0;) {
-    KDEventEntry* e = list[i];
-    if (e->isDirty) continue;
-    try {
-      e->Execute(args);
-    } catch (...) {
-      // An error ends that listener only; the delivery goes on.
-      Vanto::Debug::LogException("KDEventManager listener of \"" + e->tag + "\"", std::current_exception());
-    }
-  }
-  --m_deliveryDepth;
+void KDEventManager::listenerFailed(const std::string& tag) {
+  Vanto::Debug::LogException("KDEventManager listener of \"" + tag + "\"", std::current_exception());
 }
 
+void KDEventManager::releaseOutgrown() { m_outgrown.clear(); }
+
 void KDEventManager::removeFrom(EntryList& list, KDEventEntry* e) {
-  if (list.size() == 1) {
-    list.clear();
-    return;
+  // The same rule as before the index was kept: the last listener moves into the gap.
+  const std::size_t at = e->slot;
+  if (at >= list.size() || list[at].entry != e) return;
+  if (at + 1 != list.size()) {
+    list[at] = std::move(list.back());
+    list[at].entry->slot = at;
   }
-  auto pos = std::find(list.begin(), list.end(), e);
-  if (pos == list.end()) return;
-  *pos = list.back();
   list.pop_back();
 }
 
@@ -144,7 +151,8 @@ void KDEventManager::Tick() {
   }
   for (auto r = m_removeList.rbegin(); r != m_removeList.rend(); ++r) {
     _runEntry = *r;
-    EntryList* tagList = m_tagMaps.Find(_runEntry->tag);
+    TagTable::Bucket* bucket = m_tagMaps.Find(_runEntry->tag);
+    EntryList* tagList = bucket ? &bucket->list : nullptr;
     auto targetIt = m_targetMaps.find(_runEntry->target);
     if (!tagList || targetIt == m_targetMaps.end()) continue;
     auto& owned = targetIt->second;
@@ -165,7 +173,10 @@ void KDEventManager::Tick() {
 
 std::vector<const KDEventEntry*> KDEventManager::ListenersOf(std::string_view tag) const {
   std::vector<const KDEventEntry*> out;
-  if (const EntryList* list = m_tagMaps.Find(tag)) out.assign(list->begin(), list->end());
+  if (const TagTable::Bucket* b = m_tagMaps.Find(tag)) {
+    out.reserve(b->list.size());
+    for (const Listener& l : b->list) out.push_back(l.entry);
+  }
   return out;
 }
 

@@ -90,6 +90,10 @@ public:
     isDirty = false;
   }
   void Execute(const KDEventArgs& args) const { func(tag, args); }
+
+private:
+  friend class KDEventManager;
+  std::size_t slot = 0;  // where the tag's list holds this listener
 };
 
 class KDEventManager {
@@ -107,7 +111,28 @@ public:
   void AddEvent(std::string_view tag, const KDEventHandler& handler, const KDTarget& target);
   void RemoveEvent(std::string_view tag, const KDTarget& target);
   void RemoveAllEvent(const KDTarget& target);
-  void ExecuteEvent(KDEventTag tag, const KDEventArgs& args);
+  // Inline, like the tag lookup: an exported call would go through the PLT, and a literal
+  // tag's hash and text compare fold into the caller.
+  void ExecuteEvent(KDEventTag tag, const KDEventArgs& args) {
+    TagTable::Bucket* found = m_tagMaps.Find(tag);
+    if (!found) return;
+    // The list may grow while listeners run (new ones land behind the walk); it never shrinks
+    // during a delivery, so the index stays valid. The vector is re-read at every step.
+    const std::string& text = found->tag;
+    EntryList& list = found->list;
+    ++m_deliveryDepth;
+    for (std::size_t i = list.size(); i-- > 0;) {
+      const Listener& l = list[i];
+      if (l.dirty) continue;
+      try {
+        l.func(text, args);
+      } catch (...) {
+        // An error ends that listener only; the delivery goes on.
+        listenerFailed(text);
+      }
+    }
+    if (--m_deliveryDepth == 0 && !m_outgrown.empty()) releaseOutgrown();
+  }
   void ExecuteEvent(KDEventTag tag) { ExecuteEvent(tag, NoArgs()); }
   // The removal pass. From inside a delivery it is refused (logged) and waits for the next call.
   void Tick();
@@ -119,7 +144,15 @@ public:
   static const KDEventArgs& NoArgs();
 
 private:
-  using EntryList = std::vector<KDEventEntry*>;
+  // One element of a tag's list: what a delivery reads lies inline (the handler and the mark),
+  // so the walk streams one array as a plain loop over the delegates would. The entry keeps
+  // the same mark for inspection; both are written together.
+  struct Listener {
+    KDEventHandler func;
+    KDEventEntry* entry;
+    bool dirty;
+  };
+  using EntryList = std::vector<Listener>;
 
   // The listeners of each tag, found by hash in a power-of-two open-addressing table. Every
   // delivery starts with this lookup; a list, once made, keeps its address while the table
@@ -127,22 +160,22 @@ private:
   class TagTable {
   public:
     // Inline: every delivery starts here, and an exported call would go through the PLT.
-    EntryList* Find(KDEventTag tag) const {
+    struct Bucket {
+      std::string tag;
+      EntryList list;
+    };
+    Bucket* Find(KDEventTag tag) const {
       if (slots_.empty()) return nullptr;
       const std::size_t mask = slots_.size() - 1;
       for (std::size_t i = std::size_t(tag.Hash()) & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
         if (!s.bucket) return nullptr;
-        if (s.hash == tag.Hash() && KDEventTag::SameText(s.bucket->tag, tag.Text())) return &s.bucket->list;
+        if (s.hash == tag.Hash() && KDEventTag::SameText(s.bucket->tag, tag.Text())) return s.bucket.get();
       }
     }
     EntryList& Get(KDEventTag tag);  // creates an empty list when missing
 
   private:
-    struct Bucket {
-      std::string tag;
-      EntryList list;
-    };
     struct Slot {
       std::uint64_t hash = 0;
       std::unique_ptr<Bucket> bucket;
@@ -155,6 +188,11 @@ private:
   static void removeFrom(EntryList& list, KDEventEntry* e);
   KDEventEntry* findInTarget(const KDTarget& target, std::string_view tag) const;
   void mark(KDEventEntry* e);
+  // Called from inside the handler of a listener's error: logs the error in flight.
+  static void listenerFailed(const std::string& tag);
+  void releaseOutgrown();
+  void setDirty(KDEventEntry* e, bool on);
+  void append(EntryList& list, KDEventEntry* e);
 
   // Owns the entries; the per-target lists are what RemoveAllEvent walks.
   std::unordered_map<KDTarget, std::vector<std::unique_ptr<KDEventEntry>>, KDTargetHash> m_targetMaps;
@@ -163,6 +201,9 @@ private:
   bool m_isRemoveDirty = false;
   KDEventEntry* _runEntry = nullptr;
   int m_deliveryDepth = 0;  // deliveries in progress (they nest)
+  // Buffers a tag's list outgrew during a delivery: a running handler may live in one, so they
+  // are freed when the outermost delivery ends.
+  std::vector<EntryList> m_outgrown;
 };
 
 }  // namespace Kordo

@@ -113,9 +113,23 @@ const KDBasicSchedule* KDSchedule::Find(const KDLoopHandler& handler, const KDTa
   return find(handler, target);
 }
 
+void KDSchedule::setPaused(KDBasicSchedule* s, bool on) {
+  s->m_pasued = on;
+  m_lists[s->m_slot].flags = flagsOf(s);
+}
+
+void KDSchedule::setDirty(KDBasicSchedule* s, bool on) {
+  s->isDirty = on;
+  m_lists[s->m_slot].flags = flagsOf(s);
+}
+
+void KDSchedule::reindex(std::size_t from) {
+  for (std::size_t i = from; i < m_lists.size(); ++i) m_lists[i].s->m_slot = i;
+}
+
 bool KDSchedule::revive(KDBasicSchedule* s) {
   if (!s->isDirty) return false;
-  s->isDirty = false;
+  setDirty(s, false);
   auto it = std::find(m_removeLists.begin(), m_removeLists.end(), s);
   if (it != m_removeLists.end()) m_removeLists.erase(it);
   --m_isRemoveDirty;
@@ -123,7 +137,7 @@ bool KDSchedule::revive(KDBasicSchedule* s) {
 }
 
 void KDSchedule::markForRemoval(KDBasicSchedule* s) {
-  s->isDirty = true;
+  setDirty(s, true);
   m_removeLists.push_back(s);
   ++m_isRemoveDirty;
 }
@@ -131,14 +145,24 @@ void KDSchedule::markForRemoval(KDBasicSchedule* s) {
 void KDSchedule::add(Owned s) {
   KDBasicSchedule* raw = s.get();
   m_Alls[raw->m_target].push_back(std::move(s));
-  m_lists.push_back(raw);
+  if (m_inPass && m_lists.size() == m_lists.capacity()) {
+    // Growing in place would free the buffer that holds the running handler: copy instead and
+    // keep the old buffer until the pass ends.
+    std::vector<Slot> bigger;
+    bigger.reserve(m_lists.capacity() * 2 + 1);
+    bigger.assign(m_lists.begin(), m_lists.end());
+    m_lists.swap(bigger);
+    m_outgrown.push_back(std::move(bigger));
+  }
+  raw->m_slot = m_lists.size();
+  m_lists.push_back(Slot{raw->m_loopHandler, raw, flagsOf(raw)});
   m_isSort = true;
 }
 
 void KDSchedule::AddScheduleEntry(const KDLoopHandler& handler, const KDTarget& target, int priority, bool paused) {
   if (KDBasicSchedule* s = find(handler, target)) {
     revive(s);
-    s->m_pasued = paused;  // the priority stays as it was
+    setPaused(s, paused);  // the priority stays as it was
     return;
   }
   add(make<KDScheduleEntry>(handler, target, priority, paused));
@@ -147,7 +171,7 @@ void KDSchedule::AddScheduleEntry(const KDLoopHandler& handler, const KDTarget& 
 void KDSchedule::AddScheduleRender(const KDLoopHandler& handler, const KDTarget& target, bool paused) {
   if (KDBasicSchedule* s = find(handler, target)) {
     revive(s);
-    s->m_pasued = paused;
+    setPaused(s, paused);
     return;
   }
   add(make<KDScheduleRender>(handler, target, paused));
@@ -166,6 +190,7 @@ void KDSchedule::AddScheduleTimer(const KDLoopHandler& handler, const KDTarget& 
     revive(s);
     if (s->m_priority != priority) m_isSort = true;
     static_cast<KDScheduleTimer*>(s)->ResetTimer(paused, interval, delay, repeat, priority);
+    setPaused(s, paused);
     return;
   }
   add(make<KDScheduleTimer>(this, handler, target, interval, delay, repeat, priority, paused));
@@ -173,12 +198,12 @@ void KDSchedule::AddScheduleTimer(const KDLoopHandler& handler, const KDTarget& 
 
 void KDSchedule::PauseShcedule(const KDLoopHandler& handler, const KDTarget& target) {
   KDBasicSchedule* s = find(handler, target);
-  if (s && !s->isDirty) s->m_pasued = true;
+  if (s && !s->isDirty) setPaused(s, true);
 }
 
 void KDSchedule::ResumeShcedule(const KDLoopHandler& handler, const KDTarget& target) {
   KDBasicSchedule* s = find(handler, target);
-  if (s && !s->isDirty) s->m_pasued = false;
+  if (s && !s->isDirty) setPaused(s, false);
 }
 
 void KDSchedule::RemoveSchedule(const KDLoopHandler& handler, const KDTarget& target) {
@@ -195,7 +220,7 @@ void KDSchedule::RemoveAllSchedule(const KDTarget& target) {
 }
 
 void KDSchedule::Tick(float dt) {
-  if (m_runLen >= 0) {
+  if (m_inPass) {
     // A nested pass would reset the shared cursor and could free the registration whose
     // callback is running.
     Vanto::Debug::LogError("KDSchedule: Tick was called from inside a pass; the call is ignored");
@@ -206,34 +231,42 @@ void KDSchedule::Tick(float dt) {
     // Highest priority value first, so the downward walk meets the lowest first. Equal
     // priorities have no defined order. Usually only the registrations appended since the last
     // pass are out of place: sort that tail and merge it in, a walk instead of a full sort.
+    // The order is worked out on registration pointers (cheap to move; the priority is read
+    // from the registration, where the setter writes it), then the slots follow it in one walk.
     auto byPriority = [](const KDBasicSchedule* a, const KDBasicSchedule* b) { return a->m_priority > b->m_priority; };
-    auto tail = std::is_sorted_until(m_lists.begin(), m_lists.end(), byPriority);
-    std::sort(tail, m_lists.end(), byPriority);
-    std::inplace_merge(m_lists.begin(), tail, m_lists.end(), byPriority);
-  }
-  constexpr int kAhead = 8;  // registrations are scattered after the sort: fetch them early
-  for (m_runLen = int(m_lists.size()) - 1; m_runLen >= 0; --m_runLen) {
-    if (m_runLen >= kAhead) {
-      const char* next = reinterpret_cast<const char*>(m_lists[std::size_t(m_runLen - kAhead)]);
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + 64);
-      __builtin_prefetch(next + 128);
+    const auto sortedEnd = std::is_sorted_until(m_lists.begin(), m_lists.end(), [&](const Slot& a, const Slot& b) {
+      return byPriority(a.s, b.s);
+    });
+    if (sortedEnd != m_lists.end()) {
+      std::vector<KDBasicSchedule*> order;
+      order.reserve(m_lists.size());
+      for (const Slot& slot : m_lists) order.push_back(slot.s);
+      auto tail = order.begin() + (sortedEnd - m_lists.begin());
+      std::sort(tail, order.end(), byPriority);
+      std::inplace_merge(order.begin(), tail, order.end(), byPriority);
+      std::vector<Slot> sorted;
+      sorted.reserve(m_lists.capacity());
+      for (KDBasicSchedule* r : order) sorted.push_back(std::move(m_lists[r->m_slot]));
+      m_lists.swap(sorted);
+      reindex();
     }
-    m_runSchedule = m_lists[std::size_t(m_runLen)];
-    if (m_runSchedule->m_pasued || m_runSchedule->isDirty) continue;
-    KDBasicSchedule* s = m_runSchedule;
-    // An error ends that callback only; the pass goes on. Per-frame and render entries are
-    // final classes whose Tick is the base one: calling the handler directly saves a virtual
-    // call per entry in the hottest loop of the frame.
+  }
+  m_inPass = true;
+  for (std::size_t i = m_lists.size(); i-- > 0;) {
+    // Re-read at every step: a callback may add registrations, which can move the list.
+    const Slot& slot = m_lists[i];
+    const std::uint8_t flags = slot.flags;
+    // An error ends that callback only; the pass goes on. Per-frame and render entries call
+    // their inline handler copy (no flag set: one test); only timers reach their registration.
     try {
-      if (s->m_scheduleType == KDScheduleType::TIMER) s->Tick(dt);
-      else s->m_loopHandler(dt);
+      if (flags == 0) slot.handler(dt);
+      else if (!(flags & (kPaused | kDirty))) slot.s->Tick(dt);  // only a timer is left
     } catch (...) {
       Vanto::Debug::LogException("KDSchedule callback", std::current_exception());
     }
   }
-  m_runLen = -1;
-  m_runSchedule = nullptr;
+  m_inPass = false;
+  m_outgrown.clear();
   if (m_isRemoveDirty > 0) removePass();
 }
 
@@ -254,8 +287,13 @@ void KDSchedule::removePass() {
   }
   // Every registration still marked here is one taken out above. One sweep keeps the list's
   // order (and so its sorting) and costs one walk however many were removed.
-  if (!gone.empty())
-    std::erase_if(m_lists, [](const KDBasicSchedule* s) { return s->isDirty; });
+  if (!gone.empty()) {
+    auto isGone = [](const Slot& slot) { return (slot.flags & kDirty) != 0; };
+    auto first = std::find_if(m_lists.begin(), m_lists.end(), isGone);
+    const std::size_t from = std::size_t(first - m_lists.begin());
+    m_lists.erase(std::remove_if(first, m_lists.end(), isGone), m_lists.end());
+    reindex(from);
+  }
   m_removeLists.clear();
   m_isRemoveDirty = 0;
 }

@@ -5,6 +5,7 @@
 // land behind the cursor). Removals are only marked during a pass and swept at its end.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <unordered_map>
@@ -33,7 +34,6 @@ public:
 
   int ID() const { return m_id; }
   bool pasued() const { return m_pasued; }
-  void pasued(bool on) { m_pasued = on; }
   int priority() const { return m_priority; }
   // Does not re-sort: the new value takes effect at the next sort.
   void priority(int value) { m_priority = value; }
@@ -64,6 +64,8 @@ protected:
 
 private:
   friend class KDSchedule;
+  // Where the scheduler's walked list holds this registration's copy of the flags.
+  std::size_t m_slot = 0;
 };
 
 class KDScheduleEntry final : public KDBasicSchedule {
@@ -146,7 +148,7 @@ public:
   // Inspection: the live or marked registration of (handler, target), or null.
   const KDBasicSchedule* Find(const KDLoopHandler& handler, const KDTarget& target) const;
   std::size_t Count() const { return m_lists.size(); }
-  bool InPass() const { return m_runLen >= 0; }
+  bool InPass() const { return m_inPass; }
 
 private:
   // Registrations live in a pool of same-size blocks, so a pass walks memory that lies
@@ -161,7 +163,25 @@ private:
   template <class T, class... Args>
   Owned make(Args&&... args);
 
+  // One element of the walked list: what a pass reads for a per-frame or render entry lies
+  // inline (the handler and both flags), so the pass streams one array as a plain loop over
+  // the handlers would. The registration keeps the same flags for inspection and for timers;
+  // both are written together.
+  struct Slot {
+    KDLoopHandler handler;
+    KDBasicSchedule* s;
+    std::uint8_t flags;  // kPaused | kDirty | kTimer
+  };
+  static constexpr std::uint8_t kPaused = 1, kDirty = 2, kTimer = 4;
+  static std::uint8_t flagsOf(const KDBasicSchedule* s) {
+    return std::uint8_t((s->m_pasued ? kPaused : 0) | (s->isDirty ? kDirty : 0) |
+                        (s->m_scheduleType == KDScheduleType::TIMER ? kTimer : 0));
+  }
+
   KDBasicSchedule* find(const KDLoopHandler& handler, const KDTarget& target) const;
+  void setPaused(KDBasicSchedule* s, bool on);
+  void setDirty(KDBasicSchedule* s, bool on);
+  void reindex(std::size_t from = 0);  // slots at and after `from` moved
   // Revives a marked registration; true when it had been marked.
   bool revive(KDBasicSchedule* s);
   void markForRemoval(KDBasicSchedule* s);
@@ -170,12 +190,14 @@ private:
 
   std::pmr::unsynchronized_pool_resource m_pool;  // declared first: destroyed last
   std::unordered_map<KDTarget, TargetList, KDTargetHash> m_Alls;  // owns the registrations
-  std::vector<KDBasicSchedule*> m_lists;
+  std::vector<Slot> m_lists;
+  // Buffers the walked list outgrew during a pass: the running handler may live in one, so
+  // they are freed when the pass ends.
+  std::vector<std::vector<Slot>> m_outgrown;
   std::vector<KDBasicSchedule*> m_removeLists;
   bool m_isSort = false;
   int m_isRemoveDirty = 0;
-  int m_runLen = -1;
-  KDBasicSchedule* m_runSchedule = nullptr;
+  bool m_inPass = false;
 };
 
 }  // namespace Kordo

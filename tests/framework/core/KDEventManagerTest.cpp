@@ -244,3 +244,31 @@ TEST(KDEventManager, RemovalPassIsRefusedDuringADeliveryAndRunsAfterwards) {
   bus.Tick();
   EXPECT_EQ(bus.ListenersOf("E").size(), 2u);
 }
+
+TEST(KDEventManager, ListenersAddedToTheDeliveredTagWhileItRunsWaitAndKeepTheWalkIntact) {
+  // The tag's list outgrows its storage many times while the adding listener runs; the
+  // listeners the walk has not reached still hear this delivery, the new ones the next.
+  KDEventManager bus;
+  std::vector<std::string> log;
+  Listener first{&log, "first"}, last{&log, "last"};
+  std::vector<Listener> added(100);
+  for (std::size_t i = 0; i < added.size(); ++i) added[i] = Listener{&log, "n" + std::to_string(i)};
+  int adderCalls = 0;
+  auto adder = KDEventHandler::Lambda([&](const std::string& tag, const KDEventArgs&) {
+    if (adderCalls++ > 0) return;
+    for (Listener& l : added) bus.AddEvent(tag, l.H(), &l);
+    bus.RemoveEvent(tag, &first);
+  });
+  bus.AddEvent("E", first.H(), &first);
+  bus.AddEvent("E", adder, &adderCalls);
+  bus.AddEvent("E", last.H(), &last);
+  bus.ExecuteEvent("E");
+  EXPECT_EQ(log, (std::vector<std::string>{"last"})) << "first was marked before the walk reached it";
+  EXPECT_EQ(bus.ListenersOf("E").size(), 103u);
+  bus.Tick();
+  log.clear();
+  bus.ExecuteEvent("E");
+  ASSERT_EQ(log.size(), 101u);
+  EXPECT_EQ(log.front(), "n98");
+  EXPECT_EQ(log.back(), "n99") << "the last one moved into first's place";
+}

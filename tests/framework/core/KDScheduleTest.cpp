@@ -352,3 +352,29 @@ TEST(KDSchedule, PassesRunInPriorityOrderAsRegistrationsArriveOverManyFrames) {
     ASSERT_TRUE(std::is_sorted(order.begin(), order.end())) << "frame " << frame;
   }
 }
+
+TEST(KDSchedule, RegistrationsAddedInBulkDuringAPassLeaveTheWalkIntact) {
+  // The walked list outgrows its storage many times while the adding callback runs; what the
+  // walk has not reached still runs in this pass, and flags set on the new ones hold.
+  KDSchedule s;
+  std::vector<std::string> log;
+  Probe early{&log, "early"};
+  std::vector<Probe> added(200);
+  int calls = 0;
+  auto adder = KDLoopHandler::Lambda([&](float) {
+    if (calls++ > 0) return;
+    for (Probe& p : added) s.AddScheduleEntry(p.H(), &p, 1, false);
+    s.PauseShcedule(added[0].H(), &added[0]);
+    s.RemoveSchedule(added[1].H(), &added[1]);
+  });
+  s.AddScheduleEntry(adder, &calls, 50, false);
+  s.AddScheduleEntry(early.H(), &early, 60, false);
+  s.Tick(0.1f);
+  EXPECT_EQ(log, std::vector<std::string>{"early"});
+  EXPECT_EQ(s.Count(), 201u) << "the removed one is gone at the end of the pass";
+  s.Tick(0.1f);
+  EXPECT_TRUE(added[0].args.empty()) << "paused";
+  EXPECT_TRUE(added[1].args.empty()) << "removed";
+  for (std::size_t i = 2; i < added.size(); ++i) EXPECT_EQ(added[i].args.size(), 1u) << i;
+  EXPECT_EQ(early.args.size(), 2u);
+}

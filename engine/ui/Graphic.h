@@ -20,10 +20,10 @@ class Sprite;
 // Where a graphic lands on the screen: local rectangle coordinates to screen pixels (origin
 // bottom-left). UI cameras are orthographic, so the map is affine.
 struct UIScreenMap {
-  Vector2 origin, unitX, unitY;  // screen point of local (0, 0) and the steps of one local unit
-  Vector2 operator()(Vector3 p) const { return origin + unitX * p.x + unitY * p.y; }
+  Vector2 origin, stepX, stepY;  // screen point of local (0, 0) and the steps of one local unit
+  Vector2 operator()(Vector3 p) const { return origin + stepX * p.x + stepY * p.y; }
   // Screen pixels per local unit (along y, the text size's axis).
-  float Scale() const { return unitY.Magnitude(); }
+  float Scale() const { return stepY.Magnitude(); }
 };
 
 // What the UI pass hands each graphic: the map and the clip rectangle of the masks above it.

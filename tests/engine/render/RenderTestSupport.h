@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Stagebit.h"
@@ -72,5 +73,12 @@ inline Rgb At(const Vanto::PixelImage& img, int x, int y) {
   return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
 }
 inline std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+// Colours within a tolerance per channel (antialiased edges, rounding of blends).
+inline ::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 6) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got " << got << ", want " << want;
+}
 
 }  // namespace VantoTest

@@ -18,11 +18,7 @@ using VantoTest::At;
 using VantoTest::Rgb;
 
 // Near a colour, allowing for filtering and rounding.
-::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 6) {
-  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got " << got << ", want " << want;
-}
+using VantoTest::Near;
 
 TEST(UIGalleryShot, HeadlessFrameShowsThePanelItsWidgetsAndItsText) {
   if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built in " << fs::current_path();

@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 using VantoTest::At;
 using VantoTest::Rgb;
 
-::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 6) {
-  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got " << got << ", want " << want;
-}
+using VantoTest::Near;
 
 // A position of the panel in UI units (x from the screen's centre, y down from the panel's top)
 // as a pixel: 540 x 960 on a 640-wide reference is 0.84375 px per unit; the panel's top is 80

@@ -21,6 +21,7 @@
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
 #include "game/launch/UIConfig.h"
+#include "tests/support/DirectorContent.h"
 #include "tests/support/TestApp.h"
 
 namespace fs = std::filesystem;
@@ -32,11 +33,7 @@ const char* kScene = R"({"objects": [{"id": 1, "name": "Main Camera", "tag": "Ma
 class LaunchRun : public ::testing::Test {
 protected:
   void SetUp() override {
-    content_.Write("KDEngineConfig.asset.json", R"({"type": "KDEngineConfig", "fields": {
-      "m_AssemblyName": "game", "m_LaunchClassName": "Launch"}})");
-    content_.Write("KDUICanvas.template.json", R"({"root": {"name": "KDUICanvas", "transform": {"type": "RectTransform"},
-      "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "KDCanvasMatch"},
-                     {"type": "GraphicRaycaster"}, {"type": "KDUICanvas"}]}})");
+    VantoTest::WriteDirectorContent(content_, "game", "Launch");
     content_.Write("Scenes/LaunchScene.scene.json", R"({"objects": [
       {"id": 1, "name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
       {"id": 2, "name": "Launch", "components": [{"type": "LaunchScene"}]}]})");

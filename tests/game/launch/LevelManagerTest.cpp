@@ -18,6 +18,7 @@
 #include "game/launch/LWUserDataManager.h"
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
+#include "tests/support/DirectorContent.h"
 #include "tests/support/TestApp.h"
 
 using Game::LevelManager;
@@ -39,11 +40,7 @@ protected:
     return o;
   }
   void SetUp() override {
-    t.content().Write("KDEngineConfig.asset.json", R"({"type": "KDEngineConfig", "fields": {
-      "m_AssemblyName": "tests", "m_LaunchClassName": "LevelTestLaunch"}})");
-    t.content().Write("KDUICanvas.template.json", R"({"root": {"name": "KDUICanvas", "transform": {"type": "RectTransform"},
-      "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "KDCanvasMatch"},
-                     {"type": "GraphicRaycaster"}, {"type": "KDUICanvas"}]}})");
+    VantoTest::WriteDirectorContent(t.content(), "tests", "LevelTestLaunch");
     for (const char* s : {"Main", "LevelName", "StageScene", "SceneA", "SceneB", "SceneC"})
       t.content().Write(std::string("Scenes/") + s + ".scene.json", kScene);
     t.content().Write("Configs/LevelCfg.json", R"([

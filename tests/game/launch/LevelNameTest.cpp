@@ -21,6 +21,7 @@
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelName.h"
 #include "game/launch/LevelVo.h"
+#include "tests/support/DirectorContent.h"
 #include "tests/support/TestApp.h"
 
 using Game::LevelManager;
@@ -51,11 +52,7 @@ protected:
     return o;
   }
   void SetUp() override {
-    t.content().Write("KDEngineConfig.asset.json", R"({"type": "KDEngineConfig", "fields": {
-      "m_AssemblyName": "tests", "m_LaunchClassName": "LevelNameTestLaunch"}})");
-    t.content().Write("KDUICanvas.template.json", R"({"root": {"name": "KDUICanvas", "transform": {"type": "RectTransform"},
-      "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "KDCanvasMatch"},
-                     {"type": "GraphicRaycaster"}, {"type": "KDUICanvas"}]}})");
+    VantoTest::WriteDirectorContent(t.content(), "tests", "LevelNameTestLaunch");
     for (const char* f : {"Scenes/LevelName.scene.json", "Anim/LevelName/Title.anim.json",
                           "Anim/LevelName/Title.controller.json"})
       t.content().Write(f, GameFile(f));

@@ -18,6 +18,7 @@
 #include "game/launch/LWUserDataManager.h"
 #include "game/launch/LevelScene.h"
 #include "game/launch/LevelVo.h"
+#include "tests/support/DirectorContent.h"
 #include "tests/support/TestApp.h"
 
 using Game::LevelScene;
@@ -84,11 +85,7 @@ protected:
     return o;
   }
   void SetUp() override {
-    t.content().Write("KDEngineConfig.asset.json", R"({"type": "KDEngineConfig", "fields": {
-      "m_AssemblyName": "tests", "m_LaunchClassName": "LevelSceneTestLaunch"}})");
-    t.content().Write("KDUICanvas.template.json", R"({"root": {"name": "KDUICanvas", "transform": {"type": "RectTransform"},
-      "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "KDCanvasMatch"},
-                     {"type": "GraphicRaycaster"}, {"type": "KDUICanvas"}]}})");
+    VantoTest::WriteDirectorContent(t.content(), "tests", "LevelSceneTestLaunch");
     t.content().Write("Configs/LevelCfg.json", R"([{"ID": "A", "Path": "One", "Order": 0, "NextID": ""}])");
     t.content().Write("Scenes/One.scene.json", LevelSceneText(1, 1, true));
     t.content().Write("Scenes/Three.scene.json", LevelSceneText(3, 1, false));

@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     po.device.language = wo.language.empty() ? "en" : wo.language;
     // The same data directory as the window's, so a headless run continues the same progress.
     po.device.persistentDataPath = Vanto::SdlPlatform::DataDirectory(o.dataDir, wo.organisation, wo.application);
+    po.device.cachePath = Vanto::SdlPlatform::CacheDirectory(po.device.persistentDataPath);
     po.device.packageIdentifier = wo.packageIdentifier;
     po.device.screenWidth = wo.width;
     po.device.screenHeight = wo.height;

@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/App.h"
+#include "engine/core/Files.h"
 
 #ifndef VANTO_SOURCE_CONTENT_DIR
 #define VANTO_SOURCE_CONTENT_DIR "content"
@@ -16,10 +15,8 @@ namespace Vanto {
 namespace fs = std::filesystem;
 
 std::optional<std::vector<std::uint8_t>> DirectoryContent::Read(const std::string& relativePath) const {
-  std::ifstream in(fs::path(root_) / relativePath, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  if (Files::ReadWhole((fs::path(root_) / relativePath).string(), bytes) != 0) return std::nullopt;
   return bytes;
 }
 
@@ -50,6 +47,7 @@ const DeviceInfo& Dev() {
 }  // namespace
 
 std::string Application::PersistentDataPath() { return Dev().persistentDataPath; }
+std::string Application::TemporaryCachePath() { return Dev().cachePath; }
 std::string Application::SystemLanguage() { return Dev().language; }
 std::string Application::Identifier() { return Dev().packageIdentifier; }
 std::string Application::PlatformName() {

@@ -21,6 +21,7 @@ struct DeviceInfo {
   std::string language = "en";             // preferred locale, e.g. "en", "zh-Hans", "ja"
   std::string packageIdentifier;           // the app's identifier (a setting)
   std::string persistentDataPath;          // writable directory that survives restarts
+  std::string cachePath;                   // writable directory for files that may be lost (none: no disk caches)
   int screenWidth = 640;
   int screenHeight = 1136;
   Rect safeArea{0, 0, 640, 1136};          // pixels, origin bottom-left
@@ -79,6 +80,8 @@ private:
 class Application {
 public:
   static std::string PersistentDataPath();
+  // Where rebuildable files (rasters, font lookups) are kept between runs; empty: nowhere.
+  static std::string TemporaryCachePath();
   static std::string SystemLanguage();
   static std::string Identifier();
   static std::string PlatformName();

@@ -1,9 +1,16 @@
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string_view>
 
 #include "engine/core/Debug.h"
+#include "engine/render/RasterCache.h"
 #include "engine/render/RenderSystem.h"
 
 namespace Vanto {
@@ -38,58 +45,183 @@ Color PixelImage::Pixel(int x, int y) const {
 void RegisterImageCodec(const ImageCodec& codec) { Codec() = codec; }
 const ImageCodec& GetImageCodec() { return Codec(); }
 
-Texture::Texture(PixelImage image) : id_(NextRenderResourceId()), base_(std::move(image)) {}
+Texture::Texture(PixelImage image)
+    : id_(NextRenderResourceId()), width_(image.width), height_(image.height), base_(std::move(image)), baseReady_(true) {}
 
-Texture::Texture(std::vector<std::uint8_t> svg, PixelImage image)
-    : id_(NextRenderResourceId()), base_(std::move(image)), svg_(std::move(svg)) {}
+Texture::Texture(std::vector<std::uint8_t> svg, int width, int height)
+    : id_(NextRenderResourceId()), width_(width), height_(height), svg_(std::move(svg)) {}
+
+std::optional<std::pair<int, int>> Texture::SvgDeclaredSize(const std::vector<std::uint8_t>& svg) {
+  std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
+  // The root element: the first "<svg" tag outside comments, declarations and processing steps.
+  std::size_t at = 0;
+  for (;;) {
+    at = text.find('<', at);
+    if (at == std::string_view::npos) return std::nullopt;
+    if (text.compare(at, 4, "<!--") == 0) {
+      at = text.find("-->", at + 4);
+      if (at == std::string_view::npos) return std::nullopt;
+      continue;
+    }
+    if (text.compare(at, 4, "<svg") == 0 && at + 4 < text.size() && text[at + 4] != '\0' &&
+        std::strchr(" \t\r\n>/", text[at + 4]))
+      break;
+    if (at + 1 < text.size() && (text[at + 1] == '?' || text[at + 1] == '!')) {
+      ++at;
+      continue;
+    }
+    return std::nullopt;  // some other element first: not an SVG document this reader knows
+  }
+  // Its attributes, up to the end of the tag.
+  std::map<std::string, std::string, std::less<>> attrs;
+  std::size_t i = at + 4;
+  while (i < text.size() && text[i] != '>') {
+    if (std::isspace(static_cast<unsigned char>(text[i])) || text[i] == '/') {
+      ++i;
+      continue;
+    }
+    std::size_t nameStart = i;
+    while (i < text.size() && text[i] != '=' && text[i] != '>' && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    std::string name(text.substr(nameStart, i - nameStart));
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= text.size() || text[i] != '=') continue;
+    ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return std::nullopt;
+    char quote = text[i++];
+    std::size_t end = text.find(quote, i);
+    if (end == std::string_view::npos) return std::nullopt;
+    attrs[name] = std::string(text.substr(i, end - i));
+    i = end + 1;
+  }
+  if (i >= text.size()) return std::nullopt;
+  // A length in whole pixels ("640" or "640px"); anything else is left to the rasteriser.
+  auto pixels = [](const std::string& v) -> std::optional<int> {
+    char* end = nullptr;
+    double d = std::strtod(v.c_str(), &end);
+    std::string_view unit(end);
+    while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.remove_suffix(1);
+    if (end == v.c_str() || !(unit.empty() || unit == "px") || !(d >= 1 && d <= 65536) || d != std::floor(d)) return std::nullopt;
+    return int(d);
+  };
+  std::optional<int> w, h;
+  if (auto it = attrs.find("width"); it != attrs.end()) w = pixels(it->second);
+  else w = 0;
+  if (auto it = attrs.find("height"); it != attrs.end()) h = pixels(it->second);
+  else h = 0;
+  if (!w || !h) return std::nullopt;
+  if (*w == 0 || *h == 0) {
+    auto vb = attrs.find("viewBox");
+    if (vb == attrs.end()) return std::nullopt;
+    std::string v = vb->second;
+    std::replace(v.begin(), v.end(), ',', ' ');
+    std::istringstream in(v);
+    std::string parts[4];
+    if (!(in >> parts[0] >> parts[1] >> parts[2] >> parts[3])) return std::nullopt;
+    if (*w == 0) w = pixels(parts[2]);
+    if (*h == 0) h = pixels(parts[3]);
+    if (!w || !h) return std::nullopt;
+  }
+  return std::make_pair(*w, *h);
+}
 
 std::shared_ptr<Texture> Texture::Decode(const ResourceFile& f) {
   const ImageCodec& codec = GetImageCodec();
   std::string error;
-  std::optional<PixelImage> image;
   bool svg = EndsWith(f.file, ".svg");
-  if (svg ? !codec.decodeSvg : !codec.decode) error = "no image decoder is available";
-  else image = svg ? codec.decodeSvg(f.bytes, 0, 0, error) : codec.decode(f.bytes, error);
+  if (svg ? !codec.decodeSvg : !codec.decode) {
+    Debug::LogError("Image \"" + f.file + "\" could not be decoded: no image decoder is available");
+    return nullptr;
+  }
+  // An SVG that says its size in pixels waits for its first draw to be rasterised.
+  if (svg)
+    if (auto size = SvgDeclaredSize(f.bytes)) return std::make_shared<Texture>(f.bytes, size->first, size->second);
+  std::optional<PixelImage> image = svg ? codec.decodeSvg(f.bytes, 0, 0, error) : codec.decode(f.bytes, error);
   if (!image || image->Empty()) {
     Debug::LogError("Image \"" + f.file + "\" could not be decoded: " + (error.empty() ? "empty image" : error));
     return nullptr;
   }
-  return svg ? std::make_shared<Texture>(f.bytes, std::move(*image)) : std::make_shared<Texture>(std::move(*image));
+  if (!svg) return std::make_shared<Texture>(std::move(*image));
+  auto texture = std::make_shared<Texture>(f.bytes, image->width, image->height);
+  texture->base_ = std::move(*image);
+  texture->baseReady_ = true;
+  return texture;
+}
+
+std::optional<PixelImage> Texture::Rasterise(int w, int h, std::string& error) const {
+  if (auto cached = RasterCache::Load(svg_, w, h)) return cached;
+  const ImageCodec& codec = GetImageCodec();
+  if (!codec.decodeSvg) {
+    error = "no image decoder is available";
+    return std::nullopt;
+  }
+  std::optional<PixelImage> img = codec.decodeSvg(svg_, w, h, error);
+  if (!img || img->Empty()) return std::nullopt;
+  RasterCache::Store(svg_, *img);
+  return img;
+}
+
+const PixelImage& Texture::BaseLocked() const {
+  if (baseReady_) return base_;
+  baseReady_ = true;
+  std::string error;
+  if (auto img = Rasterise(width_, height_, error)) {
+    base_ = std::move(*img);
+  } else {
+    // Drawn as nothing from now on; the error is told once.
+    Debug::LogError("SVG \"" + Path() + "\" could not be rasterised: " + (error.empty() ? "empty image" : error));
+    base_ = PixelImage(width_, height_);
+  }
+  return base_;
+}
+
+const PixelImage& Texture::Pixels() const {
+  std::lock_guard lock(mutex_);
+  return BaseLocked();
 }
 
 const PixelImage& Texture::PixelsForScale(float scale, float* actualScale) {
   if (svg_.empty() || !(scale > 0)) {
     if (actualScale) *actualScale = 1;
-    return base_;
+    return Pixels();
   }
-  // Quarter steps keep the number of rasterisations small while a sprite is animated.
-  int step = std::clamp(int(std::ceil(scale * 4 - 1e-3f)), 1, 32);
-  int maxSide = std::max(base_.width, base_.height);
-  while (step > 1 && maxSide * step / 4 > 4096) --step;
-  if (step == 4) {
-    if (actualScale) *actualScale = 1;
-    return base_;
-  }
+  const int w = std::max(1, int(std::lround(width_ * scale))), h = std::max(1, int(std::lround(height_ * scale)));
   std::lock_guard lock(mutex_);
-  auto it = rasters_.find(step);
-  if (it == rasters_.end()) {
-    int w = std::max(1, base_.width * step / 4), h = std::max(1, base_.height * step / 4);
-    std::string error;
-    std::optional<PixelImage> img = GetImageCodec().decodeSvg ? GetImageCodec().decodeSvg(svg_, w, h, error) : std::nullopt;
-    if (!img || img->Empty()) {
-      Debug::LogError("SVG \"" + Path() + "\" could not be rasterised at " + std::to_string(w) + " x " + std::to_string(h) + ": " + error);
-      if (actualScale) *actualScale = 1;
-      return base_;
-    }
-    it = rasters_.emplace(step, std::move(*img)).first;
+  if (w == width_ && h == height_) {
+    if (actualScale) *actualScale = 1;
+    return BaseLocked();
   }
-  if (actualScale) *actualScale = float(it->second.width) / float(std::max(1, base_.width));
-  return it->second;
+  auto found = [&](const PixelImage& img) -> const PixelImage& {
+    if (actualScale) *actualScale = float(img.width) / float(std::max(1, width_));
+    return img;
+  };
+  // The first sizes asked for are rasterised exactly: a picture laid out at a size is then
+  // drawn 1:1, sharp and without a stretch. A texture drawn at ever new sizes (a scale
+  // animation) uses quarter steps after that.
+  if (auto it = exact_.find({w, h}); it != exact_.end()) return found(it->second);
+  std::string error;
+  if (exact_.size() < kExactSizes && std::max(w, h) <= 4096) {
+    if (std::optional<PixelImage> img = Rasterise(w, h, error)) return found(exact_.emplace(std::make_pair(w, h), std::move(*img)).first->second);
+  } else {
+    int step = std::clamp(int(std::ceil(scale * 4 - 1e-3f)), 1, 32);
+    int maxSide = std::max(width_, height_);
+    while (step > 1 && maxSide * step / 4 > 4096) --step;
+    if (step == 4) {
+      if (actualScale) *actualScale = 1;
+      return BaseLocked();
+    }
+    if (auto it = rasters_.find(step); it != rasters_.end()) return found(it->second);
+    const int sw = std::max(1, width_ * step / 4), sh = std::max(1, height_ * step / 4);
+    if (std::optional<PixelImage> img = Rasterise(sw, sh, error)) return found(rasters_.emplace(step, std::move(*img)).first->second);
+  }
+  Debug::LogError("SVG \"" + Path() + "\" could not be rasterised at " + std::to_string(w) + " x " + std::to_string(h) + ": " + error);
+  if (actualScale) *actualScale = 1;
+  return BaseLocked();
 }
 
 std::size_t Texture::RasterCount() const {
   std::lock_guard lock(mutex_);
-  return 1 + rasters_.size();
+  return (baseReady_ ? 1 : 0) + exact_.size() + rasters_.size();
 }
 
 RenderTexture::RenderTexture(int width, int height)

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -43,34 +44,48 @@ void RegisterImageCodec(const ImageCodec& codec);
 const ImageCodec& GetImageCodec();
 
 // A texture resource ("Sprites/Red" is Sprites/Red.png or .svg). SVG keeps its source and is
-// rasterised at the size a draw needs, each size once.
+// rasterised when a draw first needs it, at the size that draw needs, each size once; the
+// rasterisations are kept in the disk cache for the next run (RasterCache).
 class Texture : public Asset {
 public:
   // From decoded pixels.
   explicit Texture(PixelImage image);
-  // From SVG source; `image` is its rasterisation at its own size.
-  Texture(std::vector<std::uint8_t> svg, PixelImage image);
+  // From SVG source whose own size is width x height; nothing is rasterised yet.
+  Texture(std::vector<std::uint8_t> svg, int width, int height);
 
   // A unique number, for the caches of render backends (never reused in a run).
   std::uint64_t Id() const { return id_; }
-  int Width() const { return base_.width; }
-  int Height() const { return base_.height; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   bool IsVector() const { return !svg_.empty(); }
-  // The pixels at the natural size.
-  const PixelImage& Pixels() const { return base_; }
+  // The pixels at the natural size (an SVG is rasterised at its own size on the first call).
+  const PixelImage& Pixels() const;
   // The pixels for drawing at about `scale` times the natural size: the natural pixels for a
-  // raster texture; for SVG a rasterisation at the next step of 1/4 up (at most 8x, 4096 px).
+  // raster texture; for SVG a rasterisation at that exact size for the first two sizes asked
+  // for, then at the next step of 1/4 up (at most 8x, 4096 px).
   const PixelImage& PixelsForScale(float scale, float* actualScale);
   // How many sizes an SVG texture has been rasterised at (1 for raster textures).
   std::size_t RasterCount() const;
 
   static std::shared_ptr<Texture> Decode(const ResourceFile& file);
+  // The size an SVG declares on its root element (width and height in pixels, else the
+  // viewBox), when it is given in whole pixels; otherwise nothing and the SVG is measured by
+  // rasterising it.
+  static std::optional<std::pair<int, int>> SvgDeclaredSize(const std::vector<std::uint8_t>& svg);
 
 private:
+  // The SVG at w x h: from the disk cache, else rasterised (and stored there).
+  std::optional<PixelImage> Rasterise(int w, int h, std::string& error) const;
+  const PixelImage& BaseLocked() const;
+
   std::uint64_t id_;
-  PixelImage base_;
+  int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> svg_;
-  std::map<int, PixelImage> rasters_;  // by quarter-scale step
+  mutable PixelImage base_;
+  mutable bool baseReady_ = false;
+  static constexpr std::size_t kExactSizes = 2;
+  std::map<std::pair<int, int>, PixelImage> exact_;  // by pixel size
+  std::map<int, PixelImage> rasters_;                // by quarter-scale step
   mutable std::mutex mutex_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Files.h"
 #include "engine/core/Platform.h"
 
 namespace Kordo {
@@ -21,40 +22,9 @@ std::string ErrnoText(int err) { return std::generic_category().message(err); }
 int WriteWholeFile(const std::string& path, const KDBytes& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  std::size_t done = 0;
-  int err = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += std::size_t(n);
-  }
+  int err = Vanto::Files::WriteAll(fd, bytes.data(), bytes.size());
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
-  return err;
-}
-
-// Reads a whole file. Returns 0, ENOENT when it does not exist, or another errno.
-int ReadWholeFile(const std::string& path, KDBytes& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  out.clear();
-  std::uint8_t buffer[16384];
-  int err = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buffer, buffer + n);
-  }
-  ::close(fd);
   return err;
 }
 
@@ -135,7 +105,7 @@ bool KDSaveData::WriteData(std::string_view name, std::string_view data) {
   // file must not push out a good backup. A hard link costs no copy; where links are not
   // allowed the bytes are copied.
   KDBytes current;
-  if (ReadWholeFile(path, current) == 0 && KDEncrypt::Decrypt(current, m_bkey)) {
+  if (Vanto::Files::ReadWhole(path, current) == 0 && KDEncrypt::Decrypt(current, m_bkey)) {
     ::unlink(bak.c_str());
     if (::link(path.c_str(), bak.c_str()) != 0) {
       if (int err = WriteWholeFile(bak, current))
@@ -156,7 +126,7 @@ bool KDSaveData::WriteData(std::string_view name, std::string_view data) {
 std::string KDSaveData::ReadData(std::string_view name) const {
   const std::string path = PathOf(name);
   KDBytes bytes;
-  const int err = ReadWholeFile(path, bytes);
+  const int err = Vanto::Files::ReadWhole(path, bytes);
   if (err == ENOENT) return std::string();
   if (err != 0) throw std::system_error(err, std::generic_category(), "KDSaveData: cannot read \"" + path + "\"");
   return KDEncrypt::DecryptToString(bytes, m_bkey);

@@ -40,6 +40,7 @@ TestApp::TestApp(TestAppOptions options) {
                    : options.contentRoot.empty() ? contentDir_.Str()
                                                  : options.contentRoot;
   po.device.persistentDataPath = dataDir_.Str();
+  po.device.cachePath = options.cacheDir;
   po.device.packageIdentifier = "com.kordo.lwgame";
   po.device.screenWidth = options.screenWidth;
   po.device.screenHeight = options.screenHeight;

@@ -33,6 +33,7 @@ struct TestAppOptions {
   bool runStartupHooks = false;
   int screenWidth = 640;
   int screenHeight = 1136;
+  std::string cacheDir{};       // the device's cache directory; empty: no disk caches
 };
 
 class TestApp {

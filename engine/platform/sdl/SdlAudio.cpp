@@ -47,7 +47,54 @@ private:
 
 }  // namespace
 
+namespace {
+
+std::uint32_t Le32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
+std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+// Plain 8- or 16-bit PCM in one or two channels, the form of the game's sounds, straight into
+// float samples; null for anything else (SDL reads those). Samples scale as SDL's conversion
+// does: s16 / 32768, (u8 - 128) / 128.
+std::shared_ptr<AudioClip> DecodePlainPcm(const std::vector<std::uint8_t>& bytes) {
+  const std::size_t n = bytes.size();
+  if (n < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return nullptr;
+  int channels = 0, bits = 0;
+  std::uint32_t rate = 0;
+  for (std::size_t at = 12; at + 8 <= n;) {
+    const std::uint8_t* chunk = bytes.data() + at;
+    const std::size_t size = Le32(chunk + 4), body = at + 8;
+    if (size > n - body) return nullptr;
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (size < 16 || Le16(chunk + 8) != 1) return nullptr;  // not plain PCM
+      channels = Le16(chunk + 10);
+      rate = Le32(chunk + 12);
+      bits = Le16(chunk + 22);
+      if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 || rate > 384000) return nullptr;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (channels == 0) return nullptr;
+      const std::size_t frameBytes = std::size_t(channels) * std::size_t(bits / 8);
+      const std::size_t count = size / frameBytes * std::size_t(channels);
+      const std::uint8_t* in = bytes.data() + body;
+      std::vector<float> samples(count);
+      if (bits == 16)
+        for (std::size_t i = 0; i < count; ++i) samples[i] = float(std::int16_t(Le16(in + i * 2))) * (1.0f / 32768.0f);
+      else
+        for (std::size_t i = 0; i < count; ++i) samples[i] = float(int(in[i]) - 128) * (1.0f / 128.0f);
+      return std::make_shared<AudioClip>(std::move(samples), channels, int(rate));
+    }
+    at = body + size + (size & 1);  // chunks are padded to even sizes
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<AudioClip> DecodeSdlWav(const std::vector<std::uint8_t>& bytes) {
+  if (auto clip = DecodePlainPcm(bytes)) return clip;
+  return DecodeWavWithSdl(bytes);
+}
+
+std::shared_ptr<AudioClip> DecodeWavWithSdl(const std::vector<std::uint8_t>& bytes) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) throw FormatError(std::string("cannot read the bytes: ") + SDL_GetError());
   SDL_AudioSpec spec{};

@@ -24,6 +24,10 @@ void CloseSdlAudioDevice(App& app);
 
 // Decodes WAV bytes (any format SDL reads) to a float clip with the file's channels (more than
 // two are mixed down to stereo) and rate. Throws FormatError with SDL's reason.
+// Plain 8- and 16-bit PCM in one or two channels is read directly (a music track in a fraction
+// of the time); every other form goes through SDL.
 std::shared_ptr<AudioClip> DecodeSdlWav(const std::vector<std::uint8_t>& bytes);
+// The same through SDL's reader alone, whatever the form.
+std::shared_ptr<AudioClip> DecodeWavWithSdl(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace Vanto

@@ -78,6 +78,10 @@ std::string SdlPlatform::DataDirectory(const std::string& dataDir, const std::st
   return path;
 }
 
+std::string SdlPlatform::CacheDirectory(const std::string& dataDirectory) {
+  return dataDirectory.empty() ? std::string() : dataDirectory + "/cache";
+}
+
 std::string SdlPlatform::PreferredLanguage() {
   std::string out = "en";
   if (SDL_Locale* l = SDL_GetPreferredLocales()) {
@@ -119,6 +123,7 @@ SdlPlatform::SdlPlatform(Options options)
   device_.language = options_.language.empty() ? PreferredLanguage() : options_.language;
   device_.packageIdentifier = options_.packageIdentifier;
   device_.persistentDataPath = DataDirectory(options_.dataDir, options_.organisation, options_.application);
+  device_.cachePath = CacheDirectory(device_.persistentDataPath);
   device_.touchSupported = SDL_GetNumTouchDevices() > 0;
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
   device_.isMobile = true;

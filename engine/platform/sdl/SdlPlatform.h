@@ -24,6 +24,8 @@ public:
   // the organisation and application (created if missing). Empty when neither can be had.
   static std::string DataDirectory(const std::string& dataDir, const std::string& organisation,
                                    const std::string& application);
+  // The cache directory that goes with a data directory ("<data>/cache"); empty without one.
+  static std::string CacheDirectory(const std::string& dataDirectory);
   struct Options {
     std::string contentRoot;      // DirectoryContent::DefaultRoot() when empty
     std::string title = "lwgame";

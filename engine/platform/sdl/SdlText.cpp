@@ -1,12 +1,18 @@
 #include "engine/platform/sdl/SdlText.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <set>
+#include <sstream>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Files.h"
+#include "engine/core/Platform.h"
 
 namespace Vanto {
 namespace {
@@ -58,7 +64,7 @@ bool BreaksAnywhere(char32_t cp) {
          (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x30FF);
 }
 
-std::string FindFontFile(const char* family) {
+std::string FindFontFile(const char* family, bool& exact) {
   std::string file;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
   if (!pat) return file;
@@ -72,12 +78,80 @@ std::string FindFontFile(const char* family) {
     bool sameFamily = FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
                       std::string(reinterpret_cast<char*>(fam)) == family;
     if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
+    exact = sameFamily && !file.empty();
     if (!sameFamily)
       Debug::LogWarning(std::string("Font \"") + family + "\" is not installed; using \"" + file + "\" instead.");
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
   return file;
+}
+
+// The families tried for every text, in fallback order.
+constexpr const char* kFamilies[] = {"DejaVu Sans", "Droid Sans Fallback", "NanumGothic"};
+
+bool FontconfigReady() {
+  static const bool ready = [] {
+    bool ok = FcInit();
+    if (!ok) Debug::LogError("fontconfig could not be initialised; texts will not be drawn.");
+    return ok;
+  }();
+  return ready;
+}
+
+// The font files found for kFamilies are kept in the cache directory with their sizes and
+// times, so that a start need not load fontconfig's configuration (the slowest part of the
+// first text) while the files stay as they were.
+std::string FontListCacheHeader() {
+  std::string h = "vanto-font-files 1";
+  for (const char* f : kFamilies) h.append("|").append(f);
+  return h;
+}
+
+std::string FileStamp(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::string FontListCachePath() {
+  std::string dir = Application::TemporaryCachePath();
+  return dir.empty() ? dir : dir + "/font-files.txt";
+}
+
+bool LoadFontListCache(std::vector<std::string>& files) {
+  const std::string path = FontListCachePath();
+  std::vector<std::uint8_t> bytes;
+  if (path.empty() || Files::ReadWhole(path, bytes) != 0) return false;
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string line;
+  if (!std::getline(in, line) || line != FontListCacheHeader()) return false;
+  std::vector<std::string> found;
+  while (std::getline(in, line)) {
+    auto tab = line.find('\t');
+    if (tab == std::string::npos) return false;
+    std::string file = line.substr(0, tab);
+    if (FileStamp(file) != line.substr(tab + 1)) return false;
+    found.push_back(std::move(file));
+  }
+  if (found.size() != std::size(kFamilies)) return false;
+  for (auto& f : found)
+    if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(std::move(f));
+  return true;
+}
+
+void StoreFontListCache(const std::vector<std::string>& familyFiles) {
+  const std::string path = FontListCachePath();
+  if (path.empty()) return;
+  std::string text = FontListCacheHeader() + "\n";
+  for (const std::string& f : familyFiles) {
+    std::string stamp = FileStamp(f);
+    if (stamp.empty()) return;
+    text.append(f).append("\t").append(stamp).append("\n");
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(Application::TemporaryCachePath(), ec);
+  Files::ReplaceUnsynced(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace
@@ -92,15 +166,19 @@ std::vector<std::string>& FontList() {
   static bool ready = false;
   if (!ready) {
     ready = true;
-    if (!FcInit()) {
-      Debug::LogError("fontconfig could not be initialised; texts will not be drawn.");
-      return files;
-    }
-    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback", "NanumGothic"}) {
-      std::string f = FindFontFile(family);
+    if (LoadFontListCache(files)) return files;
+    if (!FontconfigReady()) return files;
+    // Kept only when every family is installed as itself: a missing one is looked up again
+    // next time, in case it has been installed since.
+    std::vector<std::string> familyFiles;
+    for (const char* family : kFamilies) {
+      bool exact = false;
+      std::string f = FindFontFile(family, exact);
+      if (exact) familyFiles.push_back(f);
       if (!f.empty() && std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
     }
     if (files.empty()) Debug::LogError("No system font was found; texts will not be drawn.");
+    if (familyFiles.size() == std::size(kFamilies)) StoreFontListCache(familyFiles);
   }
   return files;
 }
@@ -114,7 +192,7 @@ int SdlText::FallbackFor(char32_t cp) {
   std::lock_guard lock(FontListMutex());
   static std::set<char32_t> missing;
   std::vector<std::string>& files = FontList();
-  if (files.empty() || missing.count(cp)) return -1;
+  if (files.empty() || missing.count(cp) || !FontconfigReady()) return -1;
   int found = -1;
   FcPattern* pat = FcPatternCreate();
   FcCharSet* cs = FcCharSetCreate();
@@ -184,9 +262,13 @@ std::vector<TTF_Font*> SdlText::Chain(const TextStyle& style) {
     }
     if (it->second) chain.push_back(it->second);
   }
+  // The first system font that opens; the others are opened when a character needs them.
   const std::size_t systemCount = SystemFontFiles().size();
   for (std::size_t i = 0; i < systemCount; ++i)
-    if (TTF_Font* f = OpenSystem(i, size)) chain.push_back(f);
+    if (TTF_Font* f = OpenSystem(i, size)) {
+      chain.push_back(f);
+      break;
+    }
   return chain;
 }
 
@@ -221,14 +303,20 @@ bool SdlText::DoLayout(const std::string& text, const TextStyle& style, int maxW
         break;
       }
     if (face < 0 && cp > ' ') {
-      // None of the fonts so far has it: ask fontconfig for an installed one that does.
-      int file = FallbackFor(cp);
-      TTF_Font* f = file >= 0 ? OpenSystem(std::size_t(file), std::clamp(style.size, 1, 512)) : nullptr;
-      if (f && std::find(out.faces.begin(), out.faces.end(), f) == out.faces.end() && TTF_GlyphIsProvided32(f, cp)) {
+      // None of the fonts so far has it: the other system fonts in their order, then whatever
+      // installed font fontconfig finds with it.
+      const int size = std::clamp(style.size, 1, 512);
+      auto tryFace = [&](TTF_Font* f) {
+        if (!f || std::find(out.faces.begin(), out.faces.end(), f) != out.faces.end() || !TTF_GlyphIsProvided32(f, cp)) return false;
         out.faces.push_back(f);
         used.push_back(false);
         face = int(out.faces.size()) - 1;
-      }
+        return true;
+      };
+      const std::size_t systemCount = SystemFontFiles().size();
+      for (std::size_t i = 0; i < systemCount && face < 0; ++i) tryFace(OpenSystem(i, size));
+      if (face < 0)
+        if (int file = FallbackFor(cp); file >= 0) tryFace(OpenSystem(std::size_t(file), size));
     }
     if (face < 0) face = 0;
     int advance = 0;

@@ -16,6 +16,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Stagebit.h"
 #include "engine/platform/sdl/SdlAudio.h"
+#include "tests/engine/audio/AudioTestWav.h"
 #include "tests/support/TestApp.h"
 
 using Vanto::AudioSource;
@@ -82,4 +83,32 @@ TEST(SdlAudio, WithoutADeviceTheFrameClockKeepsPulling) {
   EXPECT_EQ(audio.Device(), nullptr);
   app.Step(3);
   EXPECT_EQ(audio.PulledFrames(), 3u * 735u);
+}
+
+// The direct PCM reader must give exactly what SDL's reader gives, for the game's own sounds
+// and for the forms it takes (8-bit, stereo, an odd-sized chunk before the samples); forms it
+// leaves alone still decode through SDL.
+TEST(SdlAudio, DirectPcmReadingMatchesSdl) {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  auto add = [&](std::string name, const std::string& wav) { files.emplace_back(std::move(name), std::vector<std::uint8_t>(wav.begin(), wav.end())); };
+  add("16-bit stereo", AudioTest::WavFile(2, 48000, 16, AudioTest::Pcm16({16384, -16384, 32767, -32768, 1, -1})));
+  add("8-bit mono", AudioTest::WavFile(1, 11025, 8, std::string{char(0), char(128), char(255), char(64)}));
+  std::string withList = AudioTest::WavFile(1, 22050, 16, AudioTest::Pcm16({100, -200, 300}));
+  withList.insert(12, std::string("LIST") + std::string{3, 0, 0, 0} + "abc" + std::string(1, '\0'));
+  withList.replace(4, 4, std::string{char((withList.size() - 8) & 0xff), char((withList.size() - 8) >> 8), 0, 0});
+  add("odd chunk first", withList);
+  add("32-bit float (through SDL)", AudioTest::WavFile(1, 44100, 32, std::string("\0\0\200\076", 4), 3));
+  VantoTest::TestAppOptions options;
+  options.useGameContent = true;
+  VantoTest::TestApp app(options);
+  for (const char* sound : {"bgm1", "click", "itempanel", "lose", "pickup", "win"})
+    files.emplace_back(sound, Vanto::Resources::ReadFileBytes(std::string("Sounds/") + sound + ".wav"));
+
+  for (const auto& [name, bytes] : files) {
+    auto direct = Vanto::DecodeSdlWav(bytes), sdl = Vanto::DecodeWavWithSdl(bytes);
+    ASSERT_TRUE(direct && sdl) << name;
+    EXPECT_EQ(direct->Channels(), sdl->Channels()) << name;
+    EXPECT_EQ(direct->SampleRate(), sdl->SampleRate()) << name;
+    EXPECT_EQ(direct->Samples(), sdl->Samples()) << name;
+  }
 }

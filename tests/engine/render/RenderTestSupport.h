@@ -24,12 +24,13 @@ inline std::string SolidSvg(const std::string& fill, int w = 100, int h = 100) {
 }
 
 struct PixelApp {
-  explicit PixelApp(int w = 200, int h = 200) : t(Options(w, h)) {
+  explicit PixelApp(int w = 200, int h = 200, std::string cacheDir = {}) : t(Options(w, h, std::move(cacheDir))) {
     rs = t.app().GetSystem<Vanto::RenderSystem>();
     EXPECT_TRUE(Vanto::SdlRenderDevice::InstallOffscreen(t.app()));
   }
-  static TestAppOptions Options(int w, int h) {
+  static TestAppOptions Options(int w, int h, std::string cacheDir) {
     TestAppOptions o;
+    o.cacheDir = std::move(cacheDir);
     o.screenWidth = w;
     o.screenHeight = h;
     return o;

@@ -1,0 +1,101 @@
+#include "engine/core/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace Vanto::Files {
+
+int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode)) err = EISDIR;
+  if (err == 0) {
+    // The size is a hint: a file that grows while read is still read to its end.
+    std::size_t size = std::size_t(st.st_size), used = 0;
+    out.resize(size > 0 ? size : 4096);
+    for (;;) {
+      if (used == out.size()) out.resize(out.size() * 2);
+      const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      if (n == 0) break;
+      used += std::size_t(n);
+    }
+    out.resize(err == 0 ? used : 0);
+  }
+  ::close(fd);
+  return err;
+}
+
+namespace {
+
+// Reads exactly `size` bytes at `offset`. Returns 0, EBADMSG at an early end, or an errno.
+int ReadAt(int fd, std::uint8_t* out, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out + done, size - done, offset + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EBADMSG;
+    done += std::size_t(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ReadExact(const std::string& path, void* header, std::size_t headerSize,
+              const std::function<std::uint8_t*(std::size_t rest)>& body) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EISDIR : 0;
+  if (err == 0 && std::size_t(st.st_size) < headerSize) err = EBADMSG;
+  if (err == 0) err = ReadAt(fd, static_cast<std::uint8_t*>(header), headerSize, 0);
+  if (err == 0) {
+    const std::size_t rest = std::size_t(st.st_size) - headerSize;
+    std::uint8_t* out = body(rest);
+    err = out ? ReadAt(fd, out, rest, off_t(headerSize)) : EBADMSG;
+  }
+  ::close(fd);
+  return err;
+}
+
+int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += std::size_t(n);
+  }
+  return 0;
+}
+
+int ReplaceUnsynced(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+  const std::string tmp = path + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  int err = WriteAll(fd, bytes, size);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(tmp.c_str());
+  return err;
+}
+
+}  // namespace Vanto::Files

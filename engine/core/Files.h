@@ -1,0 +1,29 @@
+// Whole-file reads and writes for the engine's own files (content, caches). Plain POSIX calls:
+// one allocation of the file's size and no per-byte stream work.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Vanto::Files {
+
+// Reads a whole file into `out`. Returns 0, ENOENT when it does not exist, or another errno.
+int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out);
+
+// Reads a file made of a fixed header and a body: `header` gets the first `headerSize` bytes,
+// then `body(rest)` is asked for a buffer of the remaining size (null refuses it) and the body
+// is read into it. Returns 0, ENOENT, EBADMSG when the file is shorter than its header or
+// refused, or another errno.
+int ReadExact(const std::string& path, void* header, std::size_t headerSize,
+              const std::function<std::uint8_t*(std::size_t rest)>& body);
+
+// Writes all of `bytes` to an open descriptor. Returns 0 or the errno of the failure.
+int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size);
+
+// Writes `bytes` to "<path>.tmp" and renames it over `path`, so a reader sees the old file or
+// the new one, never a part. No sync: for files that may be lost (caches). Returns 0 or an errno.
+int ReplaceUnsynced(const std::string& path, const std::uint8_t* bytes, std::size_t size);
+
+}  // namespace Vanto::Files

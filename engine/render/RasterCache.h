@@ -1,0 +1,30 @@
+// Rasterisations of SVG textures kept on disk between runs, so that a start does not pay for
+// rasterising the same picture at the same size again. Entries are keyed by the SVG's bytes and
+// the pixel size; each carries a checksum, and one that is short, foreign or damaged is removed
+// and made again. The cache lives in the app's cache directory and holds at most a budget of
+// bytes (oldest entries go first); without a cache directory nothing is kept.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Texture.h"
+
+namespace Vanto::RasterCache {
+
+// The stored rasterisation of `svg` at width x height, if a sound one is there.
+std::optional<PixelImage> Load(const std::vector<std::uint8_t>& svg, int width, int height);
+// Keeps a rasterisation of `svg`; failures only cost the next start its time.
+void Store(const std::vector<std::uint8_t>& svg, const PixelImage& image);
+
+// The folder of the entries ("<cache>/rasters"), empty when the app has no cache directory.
+std::string Directory();
+// The byte budget of the folder (64 MiB unless set).
+void SetBudget(std::uint64_t bytes);
+
+// A 64-bit hash of bytes, quick enough to check a full-screen raster on every load.
+std::uint64_t Hash(const std::uint8_t* bytes, std::size_t size);
+
+}  // namespace Vanto::RasterCache

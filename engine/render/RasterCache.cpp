@@ -106,21 +106,21 @@ std::optional<PixelImage> Load(const std::vector<std::uint8_t>& svg, int width, 
   if (dir.empty() || width <= 0 || height <= 0) return std::nullopt;
   const std::uint64_t source = Hash(svg.data(), svg.size());
   const std::string path = EntryPath(dir, source, width, height);
-  // Straight into the image's pixels: a full-screen entry is megabytes.
+  // Straight into the image's pixels: a full-screen entry is megabytes. The picture may be a
+  // pixel off the size asked for (the rasteriser keeps the aspect).
   PixelImage image;
   Header h{};
-  const std::size_t pixelBytes = std::size_t(width) * std::size_t(height) * 4;
   int err = Files::ReadExact(path, &h, sizeof h, [&](std::size_t rest) -> std::uint8_t* {
-    if (rest != pixelBytes) return nullptr;
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(pixelBytes);
+    if (std::memcmp(h.magic, kMagic, 4) != 0 || h.version != kVersion || h.width == 0 || h.height == 0 || h.width > kMaxSide ||
+        h.height > kMaxSide || rest != std::size_t(h.width) * std::size_t(h.height) * 4)
+      return nullptr;
+    image.width = int(h.width);
+    image.height = int(h.height);
+    image.rgba.resize(rest);
     return image.rgba.data();
   });
   if (err == ENOENT) return std::nullopt;
-  bool sound = err == 0 && std::memcmp(h.magic, kMagic, 4) == 0 && h.version == kVersion && h.width == std::uint32_t(width) &&
-               h.height == std::uint32_t(height) && h.width <= kMaxSide && h.height <= kMaxSide && h.source == source &&
-               h.pixels == Hash(image.rgba.data(), image.rgba.size());
+  bool sound = err == 0 && h.source == source && h.pixels == Hash(image.rgba.data(), image.rgba.size());
   if (!sound) {
     Debug::LogWarning("Raster cache: the entry " + path + " is damaged; it is removed and made again.");
     std::error_code ec;
@@ -130,7 +130,7 @@ std::optional<PixelImage> Load(const std::vector<std::uint8_t>& svg, int width, 
   return image;
 }
 
-void Store(const std::vector<std::uint8_t>& svg, const PixelImage& image) {
+void Store(const std::vector<std::uint8_t>& svg, int width, int height, const PixelImage& image) {
   const std::string dir = Directory();
   if (dir.empty() || image.Empty() || image.width > int(kMaxSide) || image.height > int(kMaxSide)) return;
   std::error_code ec;
@@ -145,7 +145,7 @@ void Store(const std::vector<std::uint8_t>& svg, const PixelImage& image) {
   std::vector<std::uint8_t> bytes(sizeof h + image.rgba.size());
   std::memcpy(bytes.data(), &h, sizeof h);
   std::memcpy(bytes.data() + sizeof h, image.rgba.data(), image.rgba.size());
-  const std::string path = EntryPath(dir, h.source, image.width, image.height);
+  const std::string path = EntryPath(dir, h.source, width, height);
   if (int err = Files::ReplaceUnsynced(path, bytes.data(), bytes.size()); err != 0) {
     Debug::Log("Raster cache: " + path + " could not be written: " + std::error_code(err, std::generic_category()).message());
     return;

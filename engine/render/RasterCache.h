@@ -14,10 +14,11 @@
 
 namespace Vanto::RasterCache {
 
-// The stored rasterisation of `svg` at width x height, if a sound one is there.
+// The stored rasterisation of `svg` asked for at width x height, if a sound one is there.
 std::optional<PixelImage> Load(const std::vector<std::uint8_t>& svg, int width, int height);
-// Keeps a rasterisation of `svg`; failures only cost the next start its time.
-void Store(const std::vector<std::uint8_t>& svg, const PixelImage& image);
+// Keeps the rasterisation of `svg` asked for at width x height (the image may differ from that
+// size by rounding); failures only cost the next start its time.
+void Store(const std::vector<std::uint8_t>& svg, int width, int height, const PixelImage& image);
 
 // The folder of the entries ("<cache>/rasters"), empty when the app has no cache directory.
 std::string Directory();

@@ -157,7 +157,7 @@ std::optional<PixelImage> Texture::Rasterise(int w, int h, std::string& error) c
   }
   std::optional<PixelImage> img = codec.decodeSvg(svg_, w, h, error);
   if (!img || img->Empty()) return std::nullopt;
-  RasterCache::Store(svg_, *img);
+  RasterCache::Store(svg_, w, h, *img);
   return img;
 }
 

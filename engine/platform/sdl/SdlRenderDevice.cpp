@@ -19,7 +19,8 @@ struct TargetHandle {
   const void* owner;
 };
 
-enum BlockKind : std::uint8_t { kMixed, kTransparent, kFlat };
+// kOpaque: every texel opaque, colours vary.
+enum BlockKind : std::uint8_t { kMixed, kTransparent, kFlat, kOpaque };
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -30,6 +31,44 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, unsigned f) {
   std::uint32_t ga = ((((a >> 8) & m) * (256 - f) + ((b >> 8) & m) * f) >> 8) & m;
   return rb | ga << 8;
 }
+
+// Puts one RGBA pixel (alpha not premultiplied) over the target pixel, after modulating it.
+// Unmodulated pixels blend with the arithmetic of SDL's own software blend, to the bit, so a
+// picture is the same whether it was drawn here or by SDL (into a render texture, say):
+// each channel is (s * a >> 8) + (d * (255 - a) >> 8), alpha taking s = 255.
+struct PixelBlend {
+  unsigned mr, mg, mb, ma;
+  bool modulate;
+  explicit PixelBlend(Color mod)
+      : mr(Byte(mod.r)), mg(Byte(mod.g)), mb(Byte(mod.b)), ma(Byte(mod.a)), modulate((mr & mg & mb & ma) != 255) {}
+  void operator()(std::uint8_t* d, std::uint32_t v) const {
+    if (modulate)
+      v = (v & 0xff) * mr / 255 | ((v >> 8 & 0xff) * mg / 255) << 8 | ((v >> 16 & 0xff) * mb / 255) << 16 | ((v >> 24) * ma / 255) << 24;
+    std::uint32_t a = v >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+      std::memcpy(d, &v, 4);
+      return;
+    }
+    std::uint32_t old;
+    std::memcpy(&old, d, 4);
+    if (!modulate) {
+      const std::uint32_t ia = 255 - a;
+      std::uint32_t rb = ((((v & 0x00ff00ff) * a) >> 8) & 0x00ff00ff) + ((((old & 0x00ff00ff) * ia) >> 8) & 0x00ff00ff);
+      std::uint32_t g = (((v >> 8 & 0xff) * a) >> 8) + (((old >> 8 & 0xff) * ia) >> 8);
+      std::uint32_t outA = ((255 * a) >> 8) + (((old >> 24) * ia) >> 8);
+      std::uint32_t result = rb | g << 8 | outA << 24;
+      std::memcpy(d, &result, 4);
+      return;
+    }
+    std::uint32_t w = a + (a >> 7), iw = 256 - w;
+    std::uint32_t rb = (((v & 0x00ff00ff) * w + (old & 0x00ff00ff) * iw) >> 8) & 0x00ff00ff;
+    std::uint32_t g = (((v >> 8 & 0xff) * w + (old >> 8 & 0xff) * iw) >> 8) & 0xff;
+    std::uint32_t outA = a + (((old >> 24) * iw) >> 8);
+    std::uint32_t result = rb | g << 8 | outA << 24;
+    std::memcpy(d, &result, 4);
+  }
+};
 
 }  // namespace
 
@@ -85,8 +124,8 @@ bool SdlRenderDevice::InstallOffscreen(App& app) {
   return true;
 }
 
-SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, float scale, float* actualScale,
-                                         const std::uint8_t** pixelsOut, int* pixelWidth, const Uploaded** entry) {
+SdlRenderDevice::Uploaded* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, float scale, float* actualScale,
+                                                       const std::uint8_t** pixelsOut, int* pixelWidth, Uploaded** entry) {
   float actual = 1;
   const PixelImage& img = texture.PixelsForScale(scale, &actual);
   if (actualScale) *actualScale = actual;
@@ -106,14 +145,12 @@ SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, floa
         }
       }
     }
-    u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
-    if (!u.texture) {
-      Debug::LogError("Texture \"" + texture.Path() + "\" could not be uploaded: " + SDL_GetError());
-    } else {
-      SDL_UpdateTexture(u.texture, nullptr, variant == Plain ? img.rgba.data() : u.pixels.data(), img.width * 4);
-      SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
-    }
+    u.width = img.width;
+    u.height = img.height;
+    u.path = texture.Path();
+    // Offscreen, most copies are done here from the pixels; the device texture (a second copy
+    // of them) is made when a draw first needs SDL.
+    if (!Offscreen()) DeviceTexture(u, variant == Plain ? img.rgba.data() : u.pixels.data());
     if (software_) {
       const std::uint8_t* px = variant == Plain ? img.rgba.data() : u.pixels.data();
       int bw = (img.width + 7) / 8, bh = (img.height + 7) / 8;
@@ -124,16 +161,17 @@ SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, floa
         for (int bx = 0; bx < bw; ++bx) {
           std::uint32_t first;
           std::memcpy(&first, px + (std::size_t(by * 8) * std::size_t(img.width) + std::size_t(bx * 8)) * 4, 4);
-          bool transparent = true, flat = true;
+          bool transparent = true, flat = true, opaque = true;
           for (int y = by * 8; y <= std::min(img.height - 1, by * 8 + 8); ++y)
             for (int x = bx * 8; x <= std::min(img.width - 1, bx * 8 + 8); ++x) {
               std::uint32_t c;
               std::memcpy(&c, px + (std::size_t(y) * std::size_t(img.width) + std::size_t(x)) * 4, 4);
               transparent = transparent && (c >> 24) == 0;
+              opaque = opaque && (c >> 24) == 255;
               flat = flat && c == first;
             }
           std::size_t i = std::size_t(by) * std::size_t(bw) + std::size_t(bx);
-          u.blockKind[i] = transparent ? kTransparent : flat ? kFlat : kMixed;
+          u.blockKind[i] = transparent ? kTransparent : flat ? kFlat : opaque ? kOpaque : kMixed;
           u.blockColour[i] = first;
         }
     } else {
@@ -143,7 +181,21 @@ SDL_Texture* SdlRenderDevice::TextureFor(Texture& texture, Variant variant, floa
   }
   if (entry) *entry = &it->second;
   if (pixelsOut) *pixelsOut = variant == Plain ? img.rgba.data() : it->second.pixels.empty() ? nullptr : it->second.pixels.data();
-  return it->second.texture;
+  return &it->second;
+}
+
+SDL_Texture* SdlRenderDevice::DeviceTexture(Uploaded& u, const std::uint8_t* pixels) {
+  if (u.texture || u.uploadFailed || !pixels) return u.texture;
+  u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, u.width, u.height);
+  if (!u.texture) {
+    u.uploadFailed = true;
+    Debug::LogError("Texture \"" + u.path + "\" could not be uploaded: " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(u.texture, nullptr, pixels, u.width * 4);
+  SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
+  return u.texture;
 }
 
 bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
@@ -186,9 +238,8 @@ bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth
   int y0 = std::max(0, int(std::floor(*std::min_element(ys, ys + 4)))), y1 = std::min(surface_->h - 1, int(std::ceil(*std::max_element(ys, ys + 4))));
   if (x0 > x1 || y0 > y1) return true;
 
-  const unsigned mr = Byte(mod.r), mg = Byte(mod.g), mb = Byte(mod.b), ma = Byte(mod.a);
-  if (ma == 0) return true;
-  const bool modulate = (mr & mg & mb & ma) != 255;
+  const PixelBlend blend(mod);
+  if (blend.ma == 0) return true;
   const std::uint8_t* blocks = entry && !entry->blockKind.empty() ? entry->blockKind.data() : nullptr;
   const std::size_t blocksWide = entry ? std::size_t(entry->blocksWide) : 0;
   const std::size_t stride = std::size_t(pixelWidth) * 4;
@@ -241,24 +292,77 @@ bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth
         // R and B, G and A in 16-bit lanes.
         v = c00 == c01 && c00 == c10 && c00 == c11 ? c00 : Lerp(Lerp(c00, c01, unsigned(tx >> 8) & 0xff), Lerp(c10, c11, unsigned(tx >> 8) & 0xff), unsigned(ty >> 8) & 0xff);
       }
-      if (modulate) {
-        v = (v & 0xff) * mr / 255 | ((v >> 8 & 0xff) * mg / 255) << 8 | ((v >> 16 & 0xff) * mb / 255) << 16 |
-            ((v >> 24) * ma / 255) << 24;
+      blend(d, v);
+    }
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  return true;
+}
+
+bool SdlRenderDevice::CopyNearOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
+                                        Color mod) {
+  if (!software_ || !surface_ || current_ || !pixels || surface_->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  SDL_Rect vp{};
+  SDL_RenderGetViewport(renderer_, &vp);
+  if (sx != 1 || sy != 1 || SDL_RenderIsClipEnabled(renderer_) || vp.x != 0 || vp.y != 0 || vp.w != surface_->w || vp.h != surface_->h)
+    return false;
+  // Whole pixels, as the renderer's own copy places them.
+  const int dx = int(dst.x), dy = int(dst.y), dw = int(dst.w), dh = int(dst.h);
+  if (dw < 1 || dh < 1 || std::abs(dw - src.w) > 1 || std::abs(dh - src.h) > 1) return false;
+  const PixelBlend blend(mod);
+  // SDL's own 1:1 copy of a tinted picture rounds its own way: left to it.
+  if (blend.modulate && dw == src.w && dh == src.h) return false;
+  if (blend.ma == 0) return true;
+  SDL_RenderFlush(renderer_);
+  const int x0 = std::max(0, dx), x1 = std::min(surface_->w, dx + dw), y0 = std::max(0, dy), y1 = std::min(surface_->h, dy + dh);
+  if (x0 >= x1 || y0 >= y1) return true;
+  // The source column of each target column when the widths differ (the one extra or missing
+  // column falls where the rounding puts it).
+  std::vector<int> column;
+  if (dw != src.w) {
+    column.resize(std::size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x) column[std::size_t(x - x0)] = src.x + std::min(src.w - 1, int((std::int64_t(x - dx) * src.w) / dw));
+  }
+  const std::size_t stride = std::size_t(pixelWidth) * 4;
+  const std::uint8_t* blocks = entry && !entry->blockKind.empty() ? entry->blockKind.data() : nullptr;
+  const std::size_t blocksWide = entry ? std::size_t(entry->blocksWide) : 0;
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  auto* out = static_cast<std::uint8_t*>(surface_->pixels);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* row = pixels + std::size_t(src.y + std::min(src.h - 1, int((std::int64_t(y - dy) * src.h) / dh))) * stride;
+    std::uint8_t* d = out + std::size_t(y) * std::size_t(surface_->pitch) + std::size_t(x0) * 4;
+    if (column.empty()) {
+      // 1:1: by runs of texels within one 8 x 8 block, skipping clear ones and copying opaque
+      // ones whole.
+      const int ty = src.y + std::min(src.h - 1, int((std::int64_t(y - dy) * src.h) / dh));
+      const std::uint8_t* kinds = blocks ? blocks + std::size_t(ty >> 3) * blocksWide : nullptr;
+      int tx = src.x + x0 - dx;
+      const std::uint8_t* from = row + std::size_t(tx) * 4;
+      for (int x = x0; x < x1;) {
+        const int run = std::min(x1 - x, 8 - (tx & 7));
+        const std::uint8_t kind = kinds ? kinds[tx >> 3] : std::uint8_t(kMixed);
+        if (kind == kTransparent) {
+          // nothing to draw
+        } else if (!blend.modulate && (kind == kOpaque || (kind == kFlat && from[3] == 255))) {
+          std::memcpy(d, from, std::size_t(run) * 4);
+        } else {
+          for (int k = 0; k < run; ++k) {
+            std::uint32_t v;
+            std::memcpy(&v, from + k * 4, 4);
+            if (!blend.modulate && (v >> 24) == 255) std::memcpy(d + k * 4, &v, 4);
+            else if (v >> 24) blend(d + k * 4, v);
+          }
+        }
+        x += run, tx += run, d += std::size_t(run) * 4, from += std::size_t(run) * 4;
       }
-      std::uint32_t a = v >> 24;
-      if (a == 0) continue;
-      if (a == 255) {
-        std::memcpy(d, &v, 4);
-        continue;
-      }
-      std::uint32_t old;
-      std::memcpy(&old, d, 4);
-      std::uint32_t w = a + (a >> 7), iw = 256 - w;
-      std::uint32_t rb = (((v & 0x00ff00ff) * w + (old & 0x00ff00ff) * iw) >> 8) & 0x00ff00ff;
-      std::uint32_t g = (((v >> 8 & 0xff) * w + (old >> 8 & 0xff) * iw) >> 8) & 0xff;
-      std::uint32_t outA = a + (((old >> 24) * iw) >> 8);
-      std::uint32_t result = rb | g << 8 | outA << 24;
-      std::memcpy(d, &result, 4);
+      continue;
+    }
+    for (int x = x0; x < x1; ++x, d += 4) {
+      std::uint32_t v;
+      std::memcpy(&v, row + std::size_t(column[std::size_t(x - x0)]) * 4, 4);
+      blend(d, v);
     }
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
@@ -388,9 +492,8 @@ void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
   float actual = 1;
   const std::uint8_t* pixels = nullptr;
   int pixelWidth = 0;
-  const Uploaded* entry = nullptr;
-  SDL_Texture* t = TextureFor(*q.texture, grey ? Grey : Plain, scale, &actual, &pixels, &pixelWidth, &entry);
-  if (!t) return;
+  Uploaded* entry = TextureFor(*q.texture, grey ? Grey : Plain, scale, &actual, &pixels, &pixelWidth);
+  if (entry->uploadFailed) return;
   SDL_Rect src{int(std::lround(q.source.x * actual)), int(std::lround(q.source.y * actual)),
                std::max(1, int(std::lround(q.source.width * actual))), std::max(1, int(std::lround(q.source.height * actual)))};
   SDL_FRect dst{q.dest.x, q.dest.y, q.dest.width, q.dest.height};
@@ -409,8 +512,13 @@ void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
   }
   auto flip = SDL_RendererFlip((q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0));
   bool transformed = flip != SDL_FLIP_NONE || std::fmod(q.angle, 360.0f) != 0;
-  auto copy = [&](SDL_Texture* tex, const std::uint8_t* pixels, const Uploaded* from, const SDL_FRect& to, Color mod) {
+  auto copy = [&](Uploaded* from, const std::uint8_t* pixels, const SDL_FRect& to, Color mod) {
     if (transformed && CopyExOnSurface(pixels, pixelWidth, from, src, to, center, q.angle, q.flipX, q.flipY, mod)) return;
+    // 1:1, or a raster within a pixel of the drawn size (an SVG rasterised for this size keeps
+    // its aspect, the layout may not): nearest pixels, instead of a filtered stretch.
+    if (!transformed && CopyNearOnSurface(pixels, pixelWidth, from, src, to, mod)) return;
+    SDL_Texture* tex = DeviceTexture(*from, pixels);
+    if (!tex) return;
     SDL_SetTextureColorMod(tex, Byte(mod.r), Byte(mod.g), Byte(mod.b));
     SDL_SetTextureAlphaMod(tex, Byte(mod.a));
     SDL_RenderCopyExF(renderer_, tex, &src, &to, double(q.angle), &center, flip);
@@ -418,13 +526,12 @@ void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
   if (look.outline) {
     float actualS = 1;
     const std::uint8_t* silhouette = nullptr;
-    const Uploaded* silhouetteEntry = nullptr;
-    if (SDL_Texture* s = TextureFor(*q.texture, Silhouette, scale, &actualS, &silhouette, nullptr, &silhouetteEntry)) {
+    if (Uploaded* s = TextureFor(*q.texture, Silhouette, scale, &actualS, &silhouette); !s->uploadFailed) {
       Color oc = look.outlineColour;
       oc.a *= q.color.a;
       float spread = std::max(1.0f, look.outlineSpread * q.dest.width);
       static const float dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7071f, 0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
-      for (auto& d : dirs) copy(s, silhouette, silhouetteEntry, {dst.x + d[0] * spread, dst.y + d[1] * spread, dst.w, dst.h}, oc);
+      for (auto& d : dirs) copy(s, silhouette, {dst.x + d[0] * spread, dst.y + d[1] * spread, dst.w, dst.h}, oc);
     }
   }
   // Grey applies to the tinted picture: a tint must not colour a greyed sprite again. The
@@ -435,7 +542,7 @@ void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
     float l = 0.299f * mod.r + 0.587f * mod.g + 0.114f * mod.b;
     mod = {l, l, l, mod.a};
   }
-  copy(t, pixels, entry, dst, mod);
+  copy(entry, pixels, dst, mod);
 }
 
 void SdlRenderDevice::DrawText(const TextDraw& t) {

@@ -71,7 +71,10 @@ private:
 
   enum Variant { Plain, Grey, Silhouette };
   struct Uploaded {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // made when first needed (see DeviceTexture)
+    bool uploadFailed = false;
+    int width = 0, height = 0;
+    std::string path;
     std::vector<std::uint8_t> pixels;  // the variant's pixels (plain ones live in the Texture)
     // Software renderer: per 8 x 8 texels (with the next row and column), whether all are
     // transparent, all one colour, or mixed, so a filtered copy reads no texels for most.
@@ -79,14 +82,21 @@ private:
     std::vector<std::uint8_t> blockKind;
     std::vector<std::uint32_t> blockColour;
   };
-  // The uploaded picture; `pixels` (RGBA, `pixelWidth` wide) are its CPU copy.
-  SDL_Texture* TextureFor(Texture& texture, Variant variant, float scale, float* actualScale,
-                          const std::uint8_t** pixels = nullptr, int* pixelWidth = nullptr, const Uploaded** entry = nullptr);
+  // The picture's entry; `pixels` (RGBA, `pixelWidth` wide) are its CPU copy.
+  Uploaded* TextureFor(Texture& texture, Variant variant, float scale, float* actualScale, const std::uint8_t** pixels = nullptr,
+                       int* pixelWidth = nullptr, Uploaded** entry = nullptr);
+  // The entry's device texture, made from `pixels` on first use; null when it cannot be made.
+  SDL_Texture* DeviceTexture(Uploaded& entry, const std::uint8_t* pixels);
+  bool Offscreen() const { return software_ && surface_; }
   // A rotated or flipped copy onto the offscreen surface, done here in one pass (the software
   // renderer makes, clears, filters and blends two temporary surfaces for it); false when it
   // does not apply and SDL should draw.
   bool CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                        SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod);
+  // A copy within a pixel of 1:1 onto the offscreen surface, by nearest pixels; false when it
+  // does not apply.
+  bool CopyNearOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
+                         Color mod);
   SDL_Texture* TargetFor(RenderTexture* rt);
   // The texture format that blends fastest onto the current target on the software renderer.
   std::uint32_t BlendFormat() const;

@@ -93,7 +93,7 @@ protected:
     }());
     PixelImage red(20, 20);
     for (std::size_t i = 0; i < red.rgba.size(); i += 4) red.rgba[i] = red.rgba[i + 3] = 255;
-    RasterCache::Store(Bytes(kDot), red);
+    RasterCache::Store(Bytes(kDot), 20, 20, red);
   }
 
   VantoTest::TempDir cache;
@@ -149,7 +149,7 @@ TEST_F(RasterCacheFiles, TheOldestEntriesGoWhenTheBudgetIsExceeded) {
   const std::uint64_t entryBytes = 32 + 64 * 64 * 4;
   RasterCache::SetBudget(2 * entryBytes);
   for (int i = 0; i < 3; ++i) {
-    RasterCache::Store(Bytes(std::string(kDot) + std::to_string(i)), PixelImage(64, 64));
+    RasterCache::Store(Bytes(std::string(kDot) + std::to_string(i)), 64, 64, PixelImage(64, 64));
     // Distinct times, oldest first.
     for (const auto& e : std::filesystem::directory_iterator(cache.Path() / "rasters"))
       std::filesystem::last_write_time(e.path(), std::filesystem::last_write_time(e.path()) - std::chrono::seconds(10));
@@ -162,7 +162,7 @@ TEST_F(RasterCacheFiles, TheOldestEntriesGoWhenTheBudgetIsExceeded) {
 
 TEST(RasterCache, WithoutACacheDirectoryNothingIsWritten) {
   VantoTest::TestApp app;
-  RasterCache::Store(Bytes("<svg width='2' height='2'/>"), PixelImage(2, 2));
+  RasterCache::Store(Bytes("<svg width='2' height='2'/>"), 2, 2, PixelImage(2, 2));
   EXPECT_EQ(RasterCache::Directory(), "");
   EXPECT_FALSE(RasterCache::Load(Bytes("<svg width='2' height='2'/>"), 2, 2));
 }

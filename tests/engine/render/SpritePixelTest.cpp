@@ -198,6 +198,24 @@ TEST_F(SpritePixels, SvgSpriteIsRasterisedAtTheSizeItIsDrawn) {
   EXPECT_LE(soft, 2) << "pixels of the edge that are neither inside nor outside";
 }
 
+// Stretched by a pixel in one direction (the raster keeps the SVG's aspect, the draw does not):
+// the whole drawn rectangle is covered, nothing beyond it.
+TEST_F(SpritePixels, ARasterAPixelOffTheDrawnSizeCoversItExactly) {
+  p.t.content().Write("Sprites/Square.svg", SolidSvg("#ffffff", 20, 20));
+  auto* square = p.AddSprite("Sprites/Square", {0, 0, 0});
+  square->GetTransform()->LocalScale({1.05f, 1, 1});  // 21 x 20 pixels
+  PixelImage img = p.Frame();
+  int white = 0, other = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      Rgb c = At(img, x, y);
+      white += c == Rgb{255, 255, 255};
+      other += !(c == Rgb{255, 255, 255}) && !(c == Rgb{0, 0, 0});
+    }
+  EXPECT_EQ(white, 21 * 20);
+  EXPECT_EQ(other, 0) << "no blended edge";
+}
+
 TEST_F(SpritePixels, SnapshotIntoARenderTextureKeepsTheCameraView) {
   p.AddSprite("Sprites/Red", {0, 0, 0});
   auto* camObj = Stagebit::Create("Snapshot");

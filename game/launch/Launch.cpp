@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -79,7 +80,7 @@ void Launch::_initLatchway() {
   EnsureDataDirectory();
   LWUserDataManager::SP().Init();
   // The card stage select subscribes to the end of the level sequence here once it exists.
-  // The store channel table is chosen here once the channel manager exists.
+  _initChannel();
   Kordo::KDDirector::SP().StartRoutine(delayInitADS());
 }
 
@@ -92,6 +93,21 @@ void Launch::_initOtherSDKCfg() {
   if (!text) return;
   Kordo::KDPluginSDKMgr::InitOtherSDK(*text);
   Kordo::KDDirector::EscapeButtonMethod().Subscribe(Kordo::EscapeButtonHandle::From<&Kordo::KDPluginSDKMgr::ExiteGame>());
+}
+
+std::string Launch::ChannelTable(const std::string& channelName) {
+  static const std::map<std::string, std::string, std::less<>> tables = {
+      {"appstore", "Configs/ChannelAppStoreCfg"}, {"googleplay", "Configs/ChannelGooglePlayCfg"},
+      {"taptap", "Configs/ChannelTapTapCfg"},     {"oppo", "Configs/ChannelOppoCfg"},
+      {"meizu", "Configs/ChannelOppoCfg"},        {"vivo", "Configs/ChannelOppoCfg"},
+      {"review", "Configs/ChannelReviewNoAdsCfg"}};
+  auto it = tables.find(channelName);
+  return it != tables.end() ? it->second : "Configs/ChannelDefualtCfg";
+}
+
+void Launch::_initChannel() {
+  // The channel manager loads this table when it joins the launch.
+  chosenChannelTable_ = ChannelTable(Kordo::KDPluginSDKMgr::ChannelName());
 }
 
 void Launch::_initRes() {

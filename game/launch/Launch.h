@@ -18,7 +18,14 @@ public:
 
   void StartUp() override;
 
+  // The store channel's table resource: the fixed map of channel names, "Configs/ChannelDefualtCfg"
+  // for any other name or none.
+  static std::string ChannelTable(const std::string& channelName);
+  // The table StartUp chose for the plugin's channel (empty before StartUp).
+  static const std::string& ChosenChannelTable() { return chosenChannelTable_; }
+
 private:
+  void _initChannel();
   void _initUI();
   void _initLatchway();
   void _initAnalytics();
@@ -26,6 +33,8 @@ private:
   void _initRes();
   void _initCfg();
   static Vanto::Routine delayInitADS();
+
+  static inline std::string chosenChannelTable_;
 };
 
 }  // namespace Game

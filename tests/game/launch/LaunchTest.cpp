@@ -11,6 +11,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
+#include "framework/ads/KDDesktopPlugin.h"
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDDirector.h"
 #include "framework/data/KDSaveData.h"
@@ -143,3 +144,25 @@ TEST_F(LaunchRun, AtlasesAreSearchedInLoadOrderAndAMissingOneIsSkipped) {
 }
 
 }  // namespace
+
+TEST(ChannelMap, EachStoreChannelHasItsTableAndAnyOtherNameTheDefault) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"appstore", "Configs/ChannelAppStoreCfg"}, {"googleplay", "Configs/ChannelGooglePlayCfg"},
+      {"taptap", "Configs/ChannelTapTapCfg"},     {"oppo", "Configs/ChannelOppoCfg"},
+      {"meizu", "Configs/ChannelOppoCfg"},        {"vivo", "Configs/ChannelOppoCfg"},
+      {"review", "Configs/ChannelReviewNoAdsCfg"}, {"", "Configs/ChannelDefualtCfg"},
+      {"huawei", "Configs/ChannelDefualtCfg"},    {"AppStore", "Configs/ChannelDefualtCfg"},
+  };
+  for (const auto& [name, table] : cases) EXPECT_EQ(Game::Launch::ChannelTable(name), table) << '"' << name << '"';
+}
+
+TEST_F(LaunchRun, StartUpChoosesTheTableOfThePluginsChannel) {
+  auto& plugin = Kordo::KDDesktopPlugin::DefaultSettings();
+  const std::string before = plugin.channel;
+  plugin.channel = "meizu";
+  {
+    auto t = Start();
+    EXPECT_EQ(Game::Launch::ChosenChannelTable(), "Configs/ChannelOppoCfg");
+  }
+  plugin.channel = before;
+}

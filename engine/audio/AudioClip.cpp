@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
@@ -17,26 +18,70 @@ std::atomic<AudioClip::Decoder>& DecoderSlot() {
 
 // Every sound ending goes through the same decoder, so an .ogg dropped into the content gets a
 // clear message instead of reading as a missing resource.
-const RegisterResourceLoader<AudioClip> registerClips({".wav", ".ogg"}, [](const ResourceFile& file) {
+const RegisterResourceLoader<AudioClip> registerClips({".wav", ".ogg"}, [](ResourceFile& file) {
   return std::shared_ptr<Asset>(AudioClip::Decode(file));
 });
 
 }  // namespace
 
-AudioClip::AudioClip(std::vector<float> samples, int channels, int sampleRate)
-    : samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {
+void AudioClip::CheckFormat(int channels, int sampleRate) {
   if (channels != 1 && channels != 2)
     throw ArgumentError("an audio clip has 1 or 2 channels, not " + std::to_string(channels));
   if (sampleRate <= 0) throw ArgumentError("an audio clip needs a positive sample rate, not " + std::to_string(sampleRate));
+}
+
+AudioClip::AudioClip(std::vector<float> samples, int channels, int sampleRate)
+    : samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {
+  CheckFormat(channels, sampleRate);
   if (samples_.size() % std::size_t(channels) != 0)
     throw ArgumentError("an audio clip's samples must hold whole frames");
+  frames_ = samples_.size() / std::size_t(channels);
+}
+
+AudioClip::AudioClip(PendingTag, int channels, int sampleRate, std::size_t frames)
+    : channels_(channels), sampleRate_(sampleRate), frames_(frames), ready_(false) {
+  CheckFormat(channels, sampleRate);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Deferred(int channels, int sampleRate, std::size_t frames,
+                                               std::function<std::vector<float>()> make) {
+  std::shared_ptr<AudioClip> clip(new AudioClip(PendingTag{}, channels, sampleRate, frames));
+  // The worker keeps the clip alive until its samples are in.
+  std::thread([clip, make = std::move(make)] {
+    std::vector<float> samples;
+    try {
+      samples = make();
+    } catch (const std::exception& e) {
+      Debug::LogError(std::string("a sound could not be decoded: ") + e.what() + "; it plays as silence");
+    }
+    clip->Complete(std::move(samples));
+  }).detach();
+  return clip;
+}
+
+void AudioClip::Complete(std::vector<float> samples) {
+  samples.resize(frames_ * std::size_t(channels_), 0.0f);
+  {
+    std::lock_guard lock(readyMutex_);
+    samples_ = std::move(samples);
+    ready_.store(true, std::memory_order_release);
+  }
+  readyCv_.notify_all();
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+  if (!Ready()) {
+    std::unique_lock lock(readyMutex_);
+    readyCv_.wait(lock, [&] { return ready_.load(std::memory_order_acquire); });
+  }
+  return samples_;
 }
 
 void AudioClip::SetDecoder(Decoder decoder) { DecoderSlot().store(decoder); }
 
 bool AudioClip::HasDecoder() { return DecoderSlot().load() != nullptr; }
 
-std::shared_ptr<AudioClip> AudioClip::Decode(const ResourceFile& file) {
+std::shared_ptr<AudioClip> AudioClip::Decode(ResourceFile& file) {
   std::string reason;
   if (Decoder decode = DecoderSlot().load()) {
     try {

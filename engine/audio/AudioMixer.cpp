@@ -297,6 +297,7 @@ void AudioMixer::Mix(float* out, std::size_t frames) {
   for (std::uint32_t slot : active_) {
     Voice& v = voices_[slot];
     const AudioClip& clip = *v.clip;
+    if (!clip.Ready()) continue;  // a deferred clip starts once its samples are in
     std::uint64_t step = std::max<std::uint64_t>((std::uint64_t(clip.SampleRate()) << 32) / std::uint64_t(sampleRate_), 1);
     const std::uint64_t at = v.pos >> 32;
     if (step == kOne && std::uint32_t(v.pos) == 0 && v.rampLeft == 0 && !v.releasing && at + frames <= clip.Frames()) {

@@ -59,7 +59,8 @@ struct ResourceFile {
 
 class Resources {
 public:
-  using LoadFn = std::function<std::shared_ptr<Asset>(const ResourceFile&)>;
+  // A loader may take the file's bytes (move them out): the file is not used after it.
+  using LoadFn = std::function<std::shared_ptr<Asset>(ResourceFile&)>;
 
   // Throws ArgumentError with the reason when a path may not be used.
   static void CheckPath(std::string_view path);

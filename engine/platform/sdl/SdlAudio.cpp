@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -15,10 +16,10 @@ namespace Vanto {
 namespace {
 
 const bool decoderInstalled = [] {
-  AudioClip::SetDecoder([](const ResourceFile& file) {
+  AudioClip::SetDecoder([](ResourceFile& file) {
     if (file.file.size() >= 4 && file.file.compare(file.file.size() - 4, 4, ".ogg") == 0)
       throw FormatError("OGG is not decoded in this build; use WAV");
-    return DecodeSdlWav(file.bytes);
+    return DecodeSdlWav(std::move(file.bytes));
   });
   return true;
 }();
@@ -52,46 +53,67 @@ namespace {
 std::uint32_t Le32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
-// Plain 8- or 16-bit PCM in one or two channels, the form of the game's sounds, straight into
-// float samples; null for anything else (SDL reads those). Samples scale as SDL's conversion
-// does: s16 / 32768, (u8 - 128) / 128.
-std::shared_ptr<AudioClip> DecodePlainPcm(const std::vector<std::uint8_t>& bytes) {
-  const std::size_t n = bytes.size();
-  if (n < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return nullptr;
+// Where the samples of a plain 8- or 16-bit PCM file in one or two channels are, the form of
+// the game's sounds; nothing for any other form (SDL reads those).
+struct PlainPcm {
   int channels = 0, bits = 0;
   std::uint32_t rate = 0;
+  std::size_t offset = 0, count = 0;  // first sample byte, samples (whole frames)
+};
+
+std::optional<PlainPcm> FindPlainPcm(const std::vector<std::uint8_t>& bytes) {
+  const std::size_t n = bytes.size();
+  if (n < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return std::nullopt;
+  PlainPcm pcm;
   for (std::size_t at = 12; at + 8 <= n;) {
     const std::uint8_t* chunk = bytes.data() + at;
     const std::size_t size = Le32(chunk + 4), body = at + 8;
-    if (size > n - body) return nullptr;
+    if (size > n - body) return std::nullopt;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (size < 16 || Le16(chunk + 8) != 1) return nullptr;  // not plain PCM
-      channels = Le16(chunk + 10);
-      rate = Le32(chunk + 12);
-      bits = Le16(chunk + 22);
-      if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 || rate > 384000) return nullptr;
+      if (size < 16 || Le16(chunk + 8) != 1) return std::nullopt;  // not plain PCM
+      pcm.channels = Le16(chunk + 10);
+      pcm.rate = Le32(chunk + 12);
+      pcm.bits = Le16(chunk + 22);
+      if ((pcm.channels != 1 && pcm.channels != 2) || (pcm.bits != 8 && pcm.bits != 16) || pcm.rate == 0 || pcm.rate > 384000)
+        return std::nullopt;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (channels == 0) return nullptr;
-      const std::size_t frameBytes = std::size_t(channels) * std::size_t(bits / 8);
-      const std::size_t count = size / frameBytes * std::size_t(channels);
-      const std::uint8_t* in = bytes.data() + body;
-      std::vector<float> samples(count);
-      if (bits == 16)
-        for (std::size_t i = 0; i < count; ++i) samples[i] = float(std::int16_t(Le16(in + i * 2))) * (1.0f / 32768.0f);
-      else
-        for (std::size_t i = 0; i < count; ++i) samples[i] = float(int(in[i]) - 128) * (1.0f / 128.0f);
-      return std::make_shared<AudioClip>(std::move(samples), channels, int(rate));
+      if (pcm.channels == 0) return std::nullopt;
+      const std::size_t frameBytes = std::size_t(pcm.channels) * std::size_t(pcm.bits / 8);
+      pcm.offset = body;
+      pcm.count = size / frameBytes * std::size_t(pcm.channels);
+      return pcm;
     }
     at = body + size + (size & 1);  // chunks are padded to even sizes
   }
-  return nullptr;
+  return std::nullopt;
 }
+
+// Samples scale as SDL's conversion does: s16 / 32768, (u8 - 128) / 128.
+std::vector<float> PcmToFloat(const std::uint8_t* in, const PlainPcm& pcm) {
+  std::vector<float> samples(pcm.count);
+  if (pcm.bits == 16)
+    for (std::size_t i = 0; i < pcm.count; ++i) samples[i] = float(std::int16_t(Le16(in + i * 2))) * (1.0f / 32768.0f);
+  else
+    for (std::size_t i = 0; i < pcm.count; ++i) samples[i] = float(int(in[i]) - 128) * (1.0f / 128.0f);
+  return samples;
+}
+
+// Tracks longer than this many samples (about 12 s of mono at 22 kHz) are made on a worker.
+constexpr std::size_t kDeferredSamples = std::size_t(1) << 18;
 
 }  // namespace
 
 std::shared_ptr<AudioClip> DecodeSdlWav(const std::vector<std::uint8_t>& bytes) {
-  if (auto clip = DecodePlainPcm(bytes)) return clip;
+  if (auto pcm = FindPlainPcm(bytes)) return std::make_shared<AudioClip>(PcmToFloat(bytes.data() + pcm->offset, *pcm), pcm->channels, int(pcm->rate));
   return DecodeWavWithSdl(bytes);
+}
+
+std::shared_ptr<AudioClip> DecodeSdlWav(std::vector<std::uint8_t>&& bytes) {
+  auto pcm = FindPlainPcm(bytes);
+  if (!pcm || pcm->count <= kDeferredSamples) return DecodeSdlWav(static_cast<const std::vector<std::uint8_t>&>(bytes));
+  auto owned = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  return AudioClip::Deferred(pcm->channels, int(pcm->rate), pcm->count / std::size_t(pcm->channels),
+                             [owned, p = *pcm] { return PcmToFloat(owned->data() + p.offset, p); });
 }
 
 std::shared_ptr<AudioClip> DecodeWavWithSdl(const std::vector<std::uint8_t>& bytes) {

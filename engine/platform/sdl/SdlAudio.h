@@ -27,6 +27,9 @@ void CloseSdlAudioDevice(App& app);
 // Plain 8- and 16-bit PCM in one or two channels is read directly (a music track in a fraction
 // of the time); every other form goes through SDL.
 std::shared_ptr<AudioClip> DecodeSdlWav(const std::vector<std::uint8_t>& bytes);
+// The same taking the bytes: a long plain PCM track is then converted on a worker (a deferred
+// clip, see AudioClip::Deferred).
+std::shared_ptr<AudioClip> DecodeSdlWav(std::vector<std::uint8_t>&& bytes);
 // The same through SDL's reader alone, whatever the form.
 std::shared_ptr<AudioClip> DecodeWavWithSdl(const std::vector<std::uint8_t>& bytes);
 

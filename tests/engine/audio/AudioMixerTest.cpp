@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <numbers>
 #include <thread>
 
@@ -212,4 +213,26 @@ TEST(AudioMixer, DeviceThreadMixesWhileMainThreadStartsAndStops) {
   device.join();
   m.StopAll();
   EXPECT_EQ(m.PlayingCount(), 0u);
+}
+
+// A deferred clip (a long track converted on a worker) is playing from the start, but the
+// mixer leaves it silent and where it is until its samples are in; readers of the samples wait.
+TEST(AudioMixer, ADeferredClipStartsFromItsFirstFrameOnceItsSamplesAreIn) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto clip = Vanto::AudioClip::Deferred(1, 44100, 4, [released] {
+    released.wait();
+    return std::vector<float>{0.5f, 0.25f, 0.125f};  // one short: padded with silence
+  });
+  EXPECT_EQ(clip->Frames(), 4u);
+  EXPECT_FALSE(clip->Ready());
+  AudioMixer m;
+  auto voice = m.Play(clip);
+  EXPECT_TRUE(m.IsPlaying(voice));
+  EXPECT_EQ(Mix(m, 2), std::vector<float>(4, 0.0f)) << "silent while the samples are made";
+  EXPECT_EQ(m.Time(voice), 0.0);
+  release.set_value();
+  EXPECT_EQ(clip->Samples(), (std::vector<float>{0.5f, 0.25f, 0.125f, 0.0f})) << "a reader waits for them";
+  EXPECT_EQ(Mix(m, 4), (std::vector<float>{0.5f, 0.5f, 0.25f, 0.25f, 0.125f, 0.125f, 0, 0}));
+  EXPECT_FALSE(m.IsPlaying(voice));
 }

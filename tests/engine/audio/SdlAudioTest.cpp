@@ -110,5 +110,9 @@ TEST(SdlAudio, DirectPcmReadingMatchesSdl) {
     EXPECT_EQ(direct->Channels(), sdl->Channels()) << name;
     EXPECT_EQ(direct->SampleRate(), sdl->SampleRate()) << name;
     EXPECT_EQ(direct->Samples(), sdl->Samples()) << name;
+    // Handing over the bytes converts a long track (the music) on a worker: the same samples.
+    auto handed = Vanto::DecodeSdlWav(std::vector<std::uint8_t>(bytes));
+    EXPECT_EQ(handed->Frames(), sdl->Frames()) << name;
+    EXPECT_EQ(handed->Samples(), sdl->Samples()) << name;
   }
 }

@@ -201,14 +201,7 @@ SDL_Texture* SdlRenderDevice::DeviceTexture(Uploaded& u, const std::uint8_t* pix
 bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                                       SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod) {
   // Only onto the offscreen surface itself, 1:1, unclipped and unscaled.
-  if (!software_ || !surface_ || current_ || !pixels || surface_->format->format != SDL_PIXELFORMAT_RGBA32) return false;
-  if (dst.w != float(src.w) || dst.h != float(src.h) || src.w < 2 || src.h < 2) return false;
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(renderer_, &sx, &sy);
-  SDL_Rect vp{};
-  SDL_RenderGetViewport(renderer_, &vp);
-  if (sx != 1 || sy != 1 || SDL_RenderIsClipEnabled(renderer_) || vp.x != 0 || vp.y != 0 || vp.w != surface_->w || vp.h != surface_->h)
-    return false;
+  if (dst.w != float(src.w) || dst.h != float(src.h) || src.w < 2 || src.h < 2 || !pixels || !SurfaceDirect()) return false;
   // Earlier draws are still queued in the renderer.
   SDL_RenderFlush(renderer_);
 
@@ -301,13 +294,7 @@ bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth
 
 bool SdlRenderDevice::CopyNearOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                                         Color mod) {
-  if (!software_ || !surface_ || current_ || !pixels || surface_->format->format != SDL_PIXELFORMAT_RGBA32) return false;
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(renderer_, &sx, &sy);
-  SDL_Rect vp{};
-  SDL_RenderGetViewport(renderer_, &vp);
-  if (sx != 1 || sy != 1 || SDL_RenderIsClipEnabled(renderer_) || vp.x != 0 || vp.y != 0 || vp.w != surface_->w || vp.h != surface_->h)
-    return false;
+  if (!pixels || !SurfaceDirect()) return false;
   // Whole pixels, as the renderer's own copy places them.
   const int dx = int(dst.x), dy = int(dst.y), dw = int(dst.w), dh = int(dst.h);
   if (dw < 1 || dh < 1 || std::abs(dw - src.w) > 1 || std::abs(dh - src.h) > 1) return false;
@@ -367,6 +354,37 @@ bool SdlRenderDevice::CopyNearOnSurface(const std::uint8_t* pixels, int pixelWid
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   return true;
+}
+
+bool SdlRenderDevice::CoverageOnSurface(const SdlText::Block& b, const SDL_FRect& dst, SDL_Color c) {
+  if (!SurfaceDirect() || b.coverage.empty()) return false;
+  if (c.a == 0) return true;
+  SDL_RenderFlush(renderer_);
+  const int dx = int(dst.x), dy = int(dst.y);
+  const int x0 = std::max(0, dx), x1 = std::min(surface_->w, dx + b.width), y0 = std::max(0, dy), y1 = std::min(surface_->h, dy + b.height);
+  if (x0 >= x1 || y0 >= y1) return true;
+  // The tinted copy's pixels (colour, coverage x alpha), blended as SDL blends that copy.
+  const PixelBlend blend(Color::White());
+  const std::uint32_t rgb = std::uint32_t(c.r) | std::uint32_t(c.g) << 8 | std::uint32_t(c.b) << 16;
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  auto* out = static_cast<std::uint8_t*>(surface_->pixels);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* cov = b.coverage.data() + std::size_t(y - dy) * std::size_t(b.width) + std::size_t(x0 - dx);
+    std::uint8_t* d = out + std::size_t(y) * std::size_t(surface_->pitch) + std::size_t(x0) * 4;
+    for (int x = x0; x < x1; ++x, ++cov, d += 4)
+      if (*cov) blend(d, rgb | std::uint32_t((unsigned(*cov) * c.a + 127) / 255) << 24);
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  return true;
+}
+
+bool SdlRenderDevice::SurfaceDirect() const {
+  if (!software_ || !surface_ || current_ || surface_->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  SDL_Rect vp{};
+  SDL_RenderGetViewport(renderer_, &vp);
+  return sx == 1 && sy == 1 && !SDL_RenderIsClipEnabled(renderer_) && vp.x == 0 && vp.y == 0 && vp.w == surface_->w && vp.h == surface_->h;
 }
 
 std::uint32_t SdlRenderDevice::BlendFormat() const {
@@ -564,10 +582,9 @@ void SdlRenderDevice::DrawTextNow(const TextDraw& t) {
   dst.y = std::round(dst.y);
   if (software_) {
     SDL_Color c{Byte(t.color.r), Byte(t.color.g), Byte(t.color.b), Byte(t.color.a)};
-    if (SDL_Texture* tinted = text_->Tinted(*b, c, BlendFormat())) {
-      SDL_RenderCopyF(renderer_, tinted, nullptr, &dst);
-      return;
-    }
+    if (CoverageOnSurface(*b, dst, c)) return;
+    if (SDL_Texture* tinted = text_->Tinted(*b, c, BlendFormat())) SDL_RenderCopyF(renderer_, tinted, nullptr, &dst);
+    return;
   }
   SDL_SetTextureColorMod(b->texture, Byte(t.color.r), Byte(t.color.g), Byte(t.color.b));
   SDL_SetTextureAlphaMod(b->texture, Byte(t.color.a));

@@ -97,6 +97,12 @@ private:
   // does not apply.
   bool CopyNearOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                          Color mod);
+  // A text block's coverage in one colour straight onto the offscreen surface; false when it
+  // does not apply.
+  bool CoverageOnSurface(const SdlText::Block& block, const SDL_FRect& dst, SDL_Color color);
+  // Whether draws may write the offscreen surface's pixels themselves: the surface is the
+  // target, RGBA, without render scale, clip or viewport.
+  bool SurfaceDirect() const;
   SDL_Texture* TargetFor(RenderTexture* rt);
   // The texture format that blends fastest onto the current target on the software renderer.
   std::uint32_t BlendFormat() const;

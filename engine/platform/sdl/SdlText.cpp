@@ -228,7 +228,7 @@ SdlText::SdlText(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlText::~SdlText() {
   for (auto& [k, b] : blocks_) {
-    SDL_DestroyTexture(b.texture);
+    if (b.texture) SDL_DestroyTexture(b.texture);
     if (b.tinted) SDL_DestroyTexture(b.tinted);
   }
   for (auto& [k, f] : systemFonts_) TTF_CloseFont(f);
@@ -369,7 +369,7 @@ const SdlText::Block* SdlText::Get(const std::string& text, const TextStyle& sty
   Key key{text, style.font ? style.font->Id() : 0, style.size, style.wrap ? maxWidth : 0, halign, style.lineSpacing};
   if (auto it = blocks_.find(key); it != blocks_.end()) {
     it->second.lastUsed = frame_;
-    return it->second.texture ? &it->second : nullptr;
+    return Drawable(it->second) ? &it->second : nullptr;
   }
   Block block;
   block.lastUsed = frame_;
@@ -415,8 +415,12 @@ const SdlText::Block* SdlText::Get(const std::string& text, const TextStyle& sty
           for (int x = 0; x < surface->w; ++x) block.coverage[std::size_t(y) * std::size_t(surface->w) + std::size_t(x)] = row[x * 4 + 3];
         }
       }
-      block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      if (block.texture) SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
+      // The software renderer draws text from its coverage (tinted copies or straight onto the
+      // surface), never from the white texture.
+      if (!software_) {
+        block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (block.texture) SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
+      }
       block.width = surface->w;
       block.height = surface->h;
       SDL_FreeSurface(surface);
@@ -424,7 +428,7 @@ const SdlText::Block* SdlText::Get(const std::string& text, const TextStyle& sty
     }
   }
   auto& stored = blocks_[key] = block;
-  return stored.texture ? &stored : nullptr;
+  return Drawable(stored) ? &stored : nullptr;
 }
 
 SDL_Texture* SdlText::Tinted(const Block& b, SDL_Color c, std::uint32_t format) {
@@ -458,7 +462,7 @@ void SdlText::EndFrame() {
   if (blocks_.size() < 256) return;
   for (auto it = blocks_.begin(); it != blocks_.end();) {
     if (frame_ - it->second.lastUsed > 120) {
-      SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       if (it->second.tinted) SDL_DestroyTexture(it->second.tinted);
       it = blocks_.erase(it);
     } else {

@@ -27,7 +27,7 @@ public:
   SdlText& operator=(const SdlText&) = delete;
 
   struct Block {
-    SDL_Texture* texture = nullptr;  // white; tinted when drawn
+    SDL_Texture* texture = nullptr;  // white, tinted when drawn; none on the software renderer
     int width = 0, height = 0;
     std::uint64_t lastUsed = 0;
     std::vector<std::uint8_t> coverage;  // alpha per pixel, kept on the software renderer
@@ -37,6 +37,7 @@ public:
   // The rendered text, wrapped at maxWidth (<= 0: only at line breaks); null when nothing
   // can be drawn.
   const Block* Get(const std::string& text, const TextStyle& style, int maxWidth);
+  static bool Drawable(const Block& b) { return b.texture || !b.coverage.empty(); }
   // The block in one colour, alpha included, in `format` (remade when the colour changes). On
   // the software renderer a colour-modulated copy takes a slow per-pixel path; a plain blend
   // of a texture in the target's format is the fast one.

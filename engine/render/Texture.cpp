@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/core/ContentCheck.h"
 #include "engine/core/Debug.h"
 #include "engine/render/RasterCache.h"
 #include "engine/render/RenderSystem.h"
@@ -28,6 +29,15 @@ bool EndsWith(const std::string& s, const std::string& end) {
 RegisterResourceLoader<Texture> textureLoader({".png", ".svg"}, [](const ResourceFile& f) -> std::shared_ptr<Asset> {
   return Texture::Decode(f);
 });
+
+// Loading an SVG only reads its size; the content check rasterises it, so a broken picture is
+// reported there rather than at its first draw.
+const bool svgChecked = [] {
+  RegisterContentCheck(".svg", [](const std::string& file) {
+    if (auto t = Resources::Load<Texture>(file.substr(0, file.size() - 4))) t->Pixels();
+  });
+  return true;
+}();
 
 }  // namespace
 
@@ -101,7 +111,7 @@ std::optional<std::pair<int, int>> Texture::SvgDeclaredSize(const std::vector<st
     double d = std::strtod(v.c_str(), &end);
     std::string_view unit(end);
     while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.remove_suffix(1);
-    if (end == v.c_str() || !(unit.empty() || unit == "px") || !(d >= 1 && d <= 65536) || d != std::floor(d)) return std::nullopt;
+    if (end == v.c_str() || !(unit.empty() || unit == "px") || !(d >= 1 && d <= 8192) || d != std::floor(d)) return std::nullopt;
     return int(d);
   };
   std::optional<int> w, h;

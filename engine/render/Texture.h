@@ -69,8 +69,8 @@ public:
 
   static std::shared_ptr<Texture> Decode(const ResourceFile& file);
   // The size an SVG declares on its root element (width and height in pixels, else the
-  // viewBox), when it is given in whole pixels; otherwise nothing and the SVG is measured by
-  // rasterising it.
+  // viewBox), when it is given in whole pixels up to 8192; otherwise nothing and the SVG is
+  // measured by rasterising it.
   static std::optional<std::pair<int, int>> SvgDeclaredSize(const std::vector<std::uint8_t>& svg);
 
 private:

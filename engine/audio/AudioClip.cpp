@@ -18,9 +18,10 @@ std::atomic<AudioClip::Decoder>& DecoderSlot() {
 
 // Every sound ending goes through the same decoder, so an .ogg dropped into the content gets a
 // clear message instead of reading as a missing resource.
-const RegisterResourceLoader<AudioClip> registerClips({".wav", ".ogg"}, [](ResourceFile& file) {
-  return std::shared_ptr<Asset>(AudioClip::Decode(file));
-});
+// Sound files are handed over as their first 64 KiB where the platform can read the rest later:
+// a long track is then read and converted off the loading thread.
+const RegisterResourceLoader<AudioClip> registerClips(
+    {".wav", ".ogg"}, [](ResourceFile& file) { return std::shared_ptr<Asset>(AudioClip::Decode(file)); }, 64 * 1024);
 
 }  // namespace
 

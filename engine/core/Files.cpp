@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 namespace Vanto::Files {
 
-int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out) {
+int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -19,10 +20,13 @@ int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out) {
   else if (!S_ISREG(st.st_mode)) err = EISDIR;
   if (err == 0) {
     // The size is a hint: a file that grows while read is still read to its end.
-    std::size_t size = std::size_t(st.st_size), used = 0;
-    out.resize(size > 0 ? size : 4096);
+    std::size_t size = std::min(std::size_t(st.st_size), maxBytes), used = 0;
+    out.resize(size > 0 ? size : std::min<std::size_t>(4096, maxBytes));
     for (;;) {
-      if (used == out.size()) out.resize(out.size() * 2);
+      if (used == out.size()) {
+        if (used >= maxBytes) break;
+        out.resize(std::min(out.size() * 2, maxBytes));
+      }
       const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
       if (n < 0) {
         if (errno == EINTR) continue;

@@ -2,6 +2,7 @@
 // one allocation of the file's size and no per-byte stream work.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,8 +10,9 @@
 
 namespace Vanto::Files {
 
-// Reads a whole file into `out`. Returns 0, ENOENT when it does not exist, or another errno.
-int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out);
+// Reads a whole file into `out` (at most `maxBytes` of it). Returns 0, ENOENT when it does not
+// exist, or another errno.
+int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = SIZE_MAX);
 
 // Reads a file made of a fixed header and a body: `header` gets the first `headerSize` bytes,
 // then `body(rest)` is asked for a buffer of the remaining size (null refuses it) and the body

@@ -14,10 +14,18 @@ namespace Vanto {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<std::uint8_t>> DirectoryContent::Read(const std::string& relativePath) const {
+std::optional<std::vector<std::uint8_t>> DirectoryContent::Read(const std::string& relativePath, std::size_t maxBytes) const {
   std::vector<std::uint8_t> bytes;
-  if (Files::ReadWhole((fs::path(root_) / relativePath).string(), bytes) != 0) return std::nullopt;
+  if (Files::ReadWhole((fs::path(root_) / relativePath).string(), bytes, maxBytes) != 0) return std::nullopt;
   return bytes;
+}
+
+Platform::ContentReader DirectoryContent::Reader(const std::string& relativePath) const {
+  return [path = (fs::path(root_) / relativePath).string()](std::size_t maxBytes) -> std::optional<std::vector<std::uint8_t>> {
+    std::vector<std::uint8_t> bytes;
+    if (Files::ReadWhole(path, bytes, maxBytes) != 0) return std::nullopt;
+    return bytes;
+  };
 }
 
 bool DirectoryContent::Exists(const std::string& relativePath) const {

@@ -4,7 +4,9 @@
 // that the platform creates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +58,11 @@ public:
 
   // Reads a file below the content root; the path is already checked and relative.
   virtual std::optional<std::vector<std::uint8_t>> ReadContentFile(const std::string& relativePath) = 0;
+  // Reads the file's first `maxBytes` (all of it with SIZE_MAX); nothing when it is missing.
+  using ContentReader = std::function<std::optional<std::vector<std::uint8_t>>(std::size_t maxBytes)>;
+  // A reader of the file that holds what it needs by itself, so it may be called from any thread
+  // and after the platform is gone (a track read by its worker); empty when the platform cannot.
+  virtual ContentReader ContentFileReader(const std::string& /*relativePath*/) { return {}; }
   virtual bool ContentFileExists(const std::string& relativePath) = 0;
   virtual std::string ContentRoot() const = 0;
 
@@ -66,7 +73,8 @@ public:
 class DirectoryContent {
 public:
   explicit DirectoryContent(std::string root) : root_(std::move(root)) {}
-  std::optional<std::vector<std::uint8_t>> Read(const std::string& relativePath) const;
+  std::optional<std::vector<std::uint8_t>> Read(const std::string& relativePath, std::size_t maxBytes = SIZE_MAX) const;
+  Platform::ContentReader Reader(const std::string& relativePath) const;
   bool Exists(const std::string& relativePath) const;
   const std::string& Root() const { return root_; }
   // The content root to use when none is given: $VANTO_CONTENT, the installed copy beside the

@@ -17,6 +17,7 @@ struct Loader {
   const char* typeName;
   std::vector<std::string> endings;
   Resources::LoadFn load;
+  std::size_t headBytes = 0;
 };
 
 struct Registry {
@@ -85,8 +86,9 @@ void Resources::CheckPath(std::string_view path) {
   if (path.find("..") != std::string_view::npos) refuse("it contains \"..\"");
 }
 
-void Resources::RegisterTagged(const void* tag, const char* typeName, std::vector<std::string> endings, LoadFn fn) {
-  Reg().loaders[tag] = Loader{typeName, std::move(endings), std::move(fn)};
+void Resources::RegisterTagged(const void* tag, const char* typeName, std::vector<std::string> endings, LoadFn fn,
+                               std::size_t headBytes) {
+  Reg().loaders[tag] = Loader{typeName, std::move(endings), std::move(fn), headBytes};
 }
 
 void Resources::RegisterConfigClass(std::string className, std::function<std::shared_ptr<ConfigAsset>()> make) {
@@ -102,9 +104,13 @@ std::shared_ptr<Asset> Resources::LoadTagged(const void* tag, std::string_view p
   const Loader& loader = FindLoader(tag);
   for (const std::string& ending : loader.endings) {
     std::string file = std::string(path) + ending;
-    auto bytes = app.GetPlatform().ReadContentFile(file);
+    ResourceFile rf{std::string(path), file, {}};
+    if (loader.headBytes > 0) rf.reader = app.GetPlatform().ContentFileReader(file);
+    auto bytes = rf.reader ? rf.reader(loader.headBytes) : app.GetPlatform().ReadContentFile(file);
     if (!bytes) continue;
-    ResourceFile rf{std::string(path), file, std::move(*bytes)};
+    rf.partial = rf.reader && bytes->size() >= loader.headBytes;
+    if (!rf.partial) rf.reader = nullptr;
+    rf.bytes = std::move(*bytes);
     std::shared_ptr<Asset> asset = loader.load(rf);
     if (!asset) return nullptr;
     asset->name_ = BaseName(path);

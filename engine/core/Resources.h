@@ -6,9 +6,11 @@
 // Loaded resources are cached and never unloaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -55,6 +57,11 @@ struct ResourceFile {
   std::string path;  // as requested, without ending
   std::string file;  // the file found, relative to the content root
   std::vector<std::uint8_t> bytes;
+  // For a loader registered to read only the head of its files: whether `bytes` may be only
+  // the head, and a reader of the whole file (or its first n bytes) that may be used from any
+  // thread, later too. Otherwise `bytes` is the whole file and `reader` is empty.
+  bool partial = false;
+  std::function<std::optional<std::vector<std::uint8_t>>(std::size_t maxBytes)> reader{};
 };
 
 class Resources {
@@ -90,9 +97,11 @@ public:
   static std::vector<std::uint8_t> ReadFileBytes(std::string_view file);
 
   // Registers how resources of kind T are read, with the endings tried in order.
+  // With headBytes > 0 the loader gets only the first headBytes of a file when the platform can
+  // hand out a reader (ResourceFile::partial and reader), for files it reads the rest of itself.
   template <class T>
-  static void RegisterLoader(std::vector<std::string> endings, LoadFn fn) {
-    RegisterTagged(TagOf<T>(), typeid(T).name(), std::move(endings), std::move(fn));
+  static void RegisterLoader(std::vector<std::string> endings, LoadFn fn, std::size_t headBytes = 0) {
+    RegisterTagged(TagOf<T>(), typeid(T).name(), std::move(endings), std::move(fn), headBytes);
   }
 
   // Configuration asset classes by name, for "type" in asset files.
@@ -112,15 +121,16 @@ private:
   static bool ExistsTagged(const void* tag, std::string_view path);
   static std::shared_ptr<Asset> LoadConfigAsset(std::string_view path);
   [[noreturn]] static void ThrowWrongType(std::string_view path, const char* type);
-  static void RegisterTagged(const void* tag, const char* typeName, std::vector<std::string> endings, LoadFn fn);
+  static void RegisterTagged(const void* tag, const char* typeName, std::vector<std::string> endings, LoadFn fn,
+                             std::size_t headBytes);
   static void RegisterConfigClass(std::string className, std::function<std::shared_ptr<ConfigAsset>()> make);
 };
 
 // Registers a loader at static initialisation.
 template <class T>
 struct RegisterResourceLoader {
-  RegisterResourceLoader(std::vector<std::string> endings, Resources::LoadFn fn) {
-    Resources::RegisterLoader<T>(std::move(endings), std::move(fn));
+  RegisterResourceLoader(std::vector<std::string> endings, Resources::LoadFn fn, std::size_t headBytes = 0) {
+    Resources::RegisterLoader<T>(std::move(endings), std::move(fn), headBytes);
   }
 };
 

@@ -33,6 +33,7 @@ public:
   std::optional<std::vector<std::uint8_t>> ReadContentFile(const std::string& relativePath) override {
     return content_.Read(relativePath);
   }
+  ContentReader ContentFileReader(const std::string& relativePath) override { return content_.Reader(relativePath); }
   bool ContentFileExists(const std::string& relativePath) override { return content_.Exists(relativePath); }
   std::string ContentRoot() const override { return content_.Root(); }
   const DeviceInfo& Device() const override { return device_; }

@@ -11,6 +11,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Resources.h"
 
 namespace Vanto {
 namespace {
@@ -19,7 +20,7 @@ const bool decoderInstalled = [] {
   AudioClip::SetDecoder([](ResourceFile& file) {
     if (file.file.size() >= 4 && file.file.compare(file.file.size() - 4, 4, ".ogg") == 0)
       throw FormatError("OGG is not decoded in this build; use WAV");
-    return DecodeSdlWav(std::move(file.bytes));
+    return DecodeSdlWav(file);
   });
   return true;
 }();
@@ -61,14 +62,15 @@ struct PlainPcm {
   std::size_t offset = 0, count = 0;  // first sample byte, samples (whole frames)
 };
 
-std::optional<PlainPcm> FindPlainPcm(const std::vector<std::uint8_t>& bytes) {
+// With `headOnly` the bytes are the file's head: the samples may run past them.
+std::optional<PlainPcm> FindPlainPcm(const std::vector<std::uint8_t>& bytes, bool headOnly = false) {
   const std::size_t n = bytes.size();
   if (n < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return std::nullopt;
   PlainPcm pcm;
   for (std::size_t at = 12; at + 8 <= n;) {
     const std::uint8_t* chunk = bytes.data() + at;
     const std::size_t size = Le32(chunk + 4), body = at + 8;
-    if (size > n - body) return std::nullopt;
+    if (size > n - body && !(headOnly && std::memcmp(chunk, "data", 4) == 0)) return std::nullopt;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (size < 16 || Le16(chunk + 8) != 1) return std::nullopt;  // not plain PCM
       pcm.channels = Le16(chunk + 10);
@@ -106,6 +108,28 @@ constexpr std::size_t kDeferredSamples = std::size_t(1) << 18;
 std::shared_ptr<AudioClip> DecodeSdlWav(const std::vector<std::uint8_t>& bytes) {
   if (auto pcm = FindPlainPcm(bytes)) return std::make_shared<AudioClip>(PcmToFloat(bytes.data() + pcm->offset, *pcm), pcm->channels, int(pcm->rate));
   return DecodeWavWithSdl(bytes);
+}
+
+std::shared_ptr<AudioClip> DecodeSdlWav(ResourceFile& file) {
+  if (file.partial && file.reader) {
+    // A long plain PCM track is read whole by the worker that converts it.
+    if (auto pcm = FindPlainPcm(file.bytes, true); pcm && pcm->count > kDeferredSamples) {
+      return AudioClip::Deferred(pcm->channels, int(pcm->rate), pcm->count / std::size_t(pcm->channels),
+                                 [reader = file.reader, head = *pcm, name = file.file] {
+                                   auto whole = reader(SIZE_MAX);
+                                   if (!whole) throw FormatError("\"" + name + "\" could no longer be read");
+                                   auto p = FindPlainPcm(*whole);
+                                   if (!p || p->count != head.count || p->channels != head.channels || p->bits != head.bits)
+                                     throw FormatError("\"" + name + "\" changed while it was read");
+                                   return PcmToFloat(whole->data() + p->offset, *p);
+                                 });
+    }
+    auto whole = file.reader(SIZE_MAX);
+    if (!whole) throw FormatError("the file could no longer be read");
+    file.bytes = std::move(*whole);
+    file.partial = false;
+  }
+  return DecodeSdlWav(std::move(file.bytes));
 }
 
 std::shared_ptr<AudioClip> DecodeSdlWav(std::vector<std::uint8_t>&& bytes) {

@@ -12,6 +12,7 @@ namespace Vanto {
 
 class App;
 class AudioClip;
+struct ResourceFile;
 
 // Opens the default audio device as 32-bit float stereo (at the device's preferred rate, which
 // the mixer then uses) and attaches it to the app's audio system, replacing the frame clock.
@@ -30,6 +31,9 @@ std::shared_ptr<AudioClip> DecodeSdlWav(const std::vector<std::uint8_t>& bytes);
 // The same taking the bytes: a long plain PCM track is then converted on a worker (a deferred
 // clip, see AudioClip::Deferred).
 std::shared_ptr<AudioClip> DecodeSdlWav(std::vector<std::uint8_t>&& bytes);
+// The decoder of WAV resources: a file given as its head (ResourceFile::partial) that is a long
+// plain PCM track is read whole by the worker that converts it; any other is read whole now.
+std::shared_ptr<AudioClip> DecodeSdlWav(ResourceFile& file);
 // The same through SDL's reader alone, whatever the form.
 std::shared_ptr<AudioClip> DecodeWavWithSdl(const std::vector<std::uint8_t>& bytes);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -115,4 +116,37 @@ TEST(SdlAudio, DirectPcmReadingMatchesSdl) {
     EXPECT_EQ(handed->Frames(), sdl->Frames()) << name;
     EXPECT_EQ(handed->Samples(), sdl->Samples()) << name;
   }
+}
+
+// Sound resources are handed to the decoder as their first 64 KiB: a long plain PCM track is
+// then read and converted by its worker, anything else is read whole at once; either way the
+// clip is the one SDL reads from the whole file.
+TEST(SdlAudio, LongSoundResourcesLoadWholeFromTheirHead) {
+  std::vector<std::int16_t> ramp(300000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = std::int16_t(int(i % 65536) - 32768);
+  std::string floats(200000 * 4, '\0');
+  for (std::size_t i = 0; i < 200000; ++i) {
+    float f = float(i % 100) / 100.0f;
+    std::memcpy(&floats[i * 4], &f, 4);
+  }
+  std::string afterBigChunk = AudioTest::WavFile(1, 22050, 16, AudioTest::Pcm16(ramp));
+  afterBigChunk.insert(12, std::string("LIST") + std::string{char(0x40), char(0x1f), char(0x01), 0} + std::string(0x11f40, 'x'));
+  const std::uint32_t riff = std::uint32_t(afterBigChunk.size() - 8);
+  afterBigChunk.replace(4, 4, std::string{char(riff), char(riff >> 8), char(riff >> 16), char(riff >> 24)});
+  const std::pair<const char*, std::string> files[] = {
+      {"Sounds/Long", AudioTest::WavFile(1, 22050, 16, AudioTest::Pcm16(ramp))},
+      {"Sounds/LongFloat", AudioTest::WavFile(1, 44100, 32, floats, 3)},
+      {"Sounds/AfterBigChunk", afterBigChunk},
+  };
+  VantoTest::TestApp app;
+  for (const auto& [path, wav] : files) {
+    app.content().Write(std::string(path) + ".wav", wav);
+    auto clip = Vanto::Resources::Load<Vanto::AudioClip>(path);
+    ASSERT_TRUE(clip) << path;
+    auto sdl = Vanto::DecodeWavWithSdl(std::vector<std::uint8_t>(wav.begin(), wav.end()));
+    EXPECT_EQ(clip->Frames(), sdl->Frames()) << path;
+    EXPECT_EQ(clip->SampleRate(), sdl->SampleRate()) << path;
+    EXPECT_EQ(clip->Samples(), sdl->Samples()) << path;
+  }
+  EXPECT_FALSE(Vanto::Debug::Contains("cannot decode", Vanto::LogLevel::Error));
 }

@@ -42,42 +42,6 @@ int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size
   return err;
 }
 
-namespace {
-
-// Reads exactly `size` bytes at `offset`. Returns 0, EBADMSG at an early end, or an errno.
-int ReadAt(int fd, std::uint8_t* out, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, out + done, size - done, offset + off_t(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EBADMSG;
-    done += std::size_t(n);
-  }
-  return 0;
-}
-
-}  // namespace
-
-int ReadExact(const std::string& path, void* header, std::size_t headerSize,
-              const std::function<std::uint8_t*(std::size_t rest)>& body) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st {};
-  int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EISDIR : 0;
-  if (err == 0 && std::size_t(st.st_size) < headerSize) err = EBADMSG;
-  if (err == 0) err = ReadAt(fd, static_cast<std::uint8_t*>(header), headerSize, 0);
-  if (err == 0) {
-    const std::size_t rest = std::size_t(st.st_size) - headerSize;
-    std::uint8_t* out = body(rest);
-    err = out ? ReadAt(fd, out, rest, off_t(headerSize)) : EBADMSG;
-  }
-  ::close(fd);
-  return err;
-}
-
 int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {

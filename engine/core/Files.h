@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,6 @@ namespace Vanto::Files {
 // Reads a whole file into `out` (at most `maxBytes` of it). Returns 0, ENOENT when it does not
 // exist, or another errno.
 int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = SIZE_MAX);
-
-// Reads a file made of a fixed header and a body: `header` gets the first `headerSize` bytes,
-// then `body(rest)` is asked for a buffer of the remaining size (null refuses it) and the body
-// is read into it. Returns 0, ENOENT, EBADMSG when the file is shorter than its header or
-// refused, or another errno.
-int ReadExact(const std::string& path, void* header, std::size_t headerSize,
-              const std::function<std::uint8_t*(std::size_t rest)>& body);
 
 // Writes all of `bytes` to an open descriptor. Returns 0 or the errno of the failure.
 int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size);

@@ -1,5 +1,10 @@
 #include "engine/render/RasterCache.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -106,26 +111,36 @@ std::optional<PixelImage> Load(const std::vector<std::uint8_t>& svg, int width, 
   if (dir.empty() || width <= 0 || height <= 0) return std::nullopt;
   const std::uint64_t source = Hash(svg.data(), svg.size());
   const std::string path = EntryPath(dir, source, width, height);
-  // Straight into the image's pixels: a full-screen entry is megabytes. The picture may be a
-  // pixel off the size asked for (the rasteriser keeps the aspect).
-  PixelImage image;
-  Header h{};
-  int err = Files::ReadExact(path, &h, sizeof h, [&](std::size_t rest) -> std::uint8_t* {
-    if (std::memcmp(h.magic, kMagic, 4) != 0 || h.version != kVersion || h.width == 0 || h.height == 0 || h.width > kMaxSide ||
-        h.height > kMaxSide || rest != std::size_t(h.width) * std::size_t(h.height) * 4)
-      return nullptr;
-    image.width = int(h.width);
-    image.height = int(h.height);
-    image.rgba.resize(rest);
-    return image.rgba.data();
-  });
-  if (err == ENOENT) return std::nullopt;
-  bool sound = err == 0 && h.source == source && h.pixels == Hash(image.rgba.data(), image.rgba.size());
-  if (!sound) {
+  // The entry is mapped, not copied: its pixels come from the file cache without fresh memory
+  // (a full-screen entry is megabytes). The picture may be a pixel off the size asked for (the
+  // rasteriser keeps the aspect).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  const bool statted = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const std::size_t size = statted ? std::size_t(st.st_size) : 0;
+  void* map = size >= sizeof(Header) ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  ::close(fd);
+  std::optional<PixelImage> image;
+  if (map != MAP_FAILED) {
+    std::shared_ptr<const void> keep(map, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+    Header h{};
+    std::memcpy(&h, map, sizeof h);
+    const auto* pixels = static_cast<const std::uint8_t*>(map) + sizeof h;
+    const std::size_t rest = size - sizeof h;
+    if (std::memcmp(h.magic, kMagic, 4) == 0 && h.version == kVersion && h.width > 0 && h.height > 0 && h.width <= kMaxSide &&
+        h.height <= kMaxSide && rest == std::size_t(h.width) * std::size_t(h.height) * 4 && h.source == source &&
+        h.pixels == Hash(pixels, rest)) {
+      image.emplace();
+      image->width = int(h.width);
+      image->height = int(h.height);
+      image->rgba = PixelBuffer::View(std::move(keep), pixels, rest);
+    }
+  }
+  if (!image) {
     Debug::LogWarning("Raster cache: the entry " + path + " is damaged; it is removed and made again.");
     std::error_code ec;
     fs::remove(path, ec);
-    return std::nullopt;
   }
   return image;
 }

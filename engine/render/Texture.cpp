@@ -46,6 +46,22 @@ std::uint64_t NextRenderResourceId() {
   return next++;
 }
 
+PixelBuffer PixelBuffer::View(std::shared_ptr<const void> keep, const std::uint8_t* data, std::size_t size) {
+  PixelBuffer b;
+  b.keep_ = std::move(keep);
+  b.view_ = data;
+  b.viewSize_ = size;
+  return b;
+}
+
+void PixelBuffer::Own() {
+  if (!view_) return;
+  owned_.assign(view_, view_ + viewSize_);
+  view_ = nullptr;
+  viewSize_ = 0;
+  keep_.reset();
+}
+
 Color PixelImage::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
   const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];

@@ -18,14 +18,52 @@
 
 namespace Vanto {
 
+// The bytes of a picture: owned, or a read-only view of memory someone else keeps (a mapped
+// cache file), copied into owned memory on the first write. Mapped pixels cost no fresh memory
+// when a start reads its pictures.
+class PixelBuffer {
+public:
+  PixelBuffer() = default;
+  explicit PixelBuffer(std::size_t size) : owned_(size, 0) {}
+  // A view of `size` bytes at `data`, valid while `keep` lives.
+  static PixelBuffer View(std::shared_ptr<const void> keep, const std::uint8_t* data, std::size_t size);
+
+  std::size_t size() const { return view_ ? viewSize_ : owned_.size(); }
+  bool empty() const { return size() == 0; }
+  bool IsView() const { return view_ != nullptr; }
+  const std::uint8_t* data() const { return view_ ? view_ : owned_.data(); }
+  std::uint8_t* data() {
+    Own();
+    return owned_.data();
+  }
+  const std::uint8_t* begin() const { return data(); }
+  const std::uint8_t* end() const { return data() + size(); }
+  std::uint8_t* begin() { return data(); }
+  std::uint8_t* end() { return data() + size(); }
+  const std::uint8_t& operator[](std::size_t i) const { return data()[i]; }
+  std::uint8_t& operator[](std::size_t i) { return data()[i]; }
+  void resize(std::size_t n) {
+    Own();
+    owned_.resize(n);
+  }
+
+private:
+  void Own();
+
+  std::vector<std::uint8_t> owned_;
+  std::shared_ptr<const void> keep_;
+  const std::uint8_t* view_ = nullptr;
+  std::size_t viewSize_ = 0;
+};
+
 // RGBA, 8 bits per channel, rows top to bottom.
 struct PixelImage {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;
+  PixelBuffer rgba;
 
   PixelImage() = default;
-  PixelImage(int w, int h) : width(w), height(h), rgba(std::size_t(w) * std::size_t(h) * 4, 0) {}
+  PixelImage(int w, int h) : width(w), height(h), rgba(std::size_t(w) * std::size_t(h) * 4) {}
   bool Empty() const { return width <= 0 || height <= 0; }
   // Colour of a pixel, x from the left, y from the top.
   Color Pixel(int x, int y) const;

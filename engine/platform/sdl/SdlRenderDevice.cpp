@@ -135,7 +135,7 @@ SdlRenderDevice::Uploaded* SdlRenderDevice::TextureFor(Texture& texture, Variant
   if (it == textures_.end()) {
     Uploaded u;
     if (variant != Plain) {
-      u.pixels = img.rgba;
+      u.pixels.assign(img.rgba.begin(), img.rgba.end());
       for (std::size_t i = 0; i + 3 < u.pixels.size(); i += 4) {
         if (variant == Grey) {
           auto l = Uint8(std::lround(0.299f * u.pixels[i] + 0.587f * u.pixels[i + 1] + 0.114f * u.pixels[i + 2]));

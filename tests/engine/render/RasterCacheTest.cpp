@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Files.h"
@@ -104,6 +105,28 @@ TEST_F(RasterCacheFiles, ASoundEntryIsDrawnInsteadOfRasterising) {
   ASSERT_FALSE(Entry().empty()) << "the first draw keeps its raster";
   PlantRedEntry();
   EXPECT_EQ(DrawDot(), (Rgb{255, 0, 0})) << "a later start reads the cache";
+}
+
+// A loaded entry's pixels are a view of the mapped file; writing to them copies them first.
+TEST_F(RasterCacheFiles, LoadedPixelsAreAViewThatCopiesOnWrite) {
+  VantoTest::TestAppOptions o;
+  o.cacheDir = cache.Str();
+  VantoTest::TestApp app(o);
+  PixelImage red(20, 20);
+  for (std::size_t i = 0; i < red.rgba.size(); i += 4) red.rgba[i] = red.rgba[i + 3] = 255;
+  RasterCache::Store(Bytes(kDot), 20, 20, red);
+  auto loaded = RasterCache::Load(Bytes(kDot), 20, 20);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->rgba.IsView());
+  EXPECT_EQ(std::vector<std::uint8_t>(loaded->rgba.begin(), loaded->rgba.end()),
+            std::vector<std::uint8_t>(std::as_const(red).rgba.begin(), std::as_const(red).rgba.end()));
+  PixelImage changed = *loaded;
+  changed.rgba[0] = 7;
+  EXPECT_FALSE(changed.rgba.IsView());
+  EXPECT_EQ(std::as_const(*loaded).rgba[0], 255) << "the view is untouched";
+  const auto again = RasterCache::Load(Bytes(kDot), 20, 20);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->rgba[0], 255) << "and so is the file";
 }
 
 TEST_F(RasterCacheFiles, ADamagedEntryIsRemovedAndMadeAgain) {

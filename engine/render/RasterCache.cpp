@@ -51,8 +51,9 @@ std::string EntryPath(const std::string& dir, std::uint64_t source, int w, int h
   return dir + "/" + name;
 }
 
-// Removes the oldest entries while the folder is over its budget.
-void Prune(const std::string& dir) {
+}  // namespace
+
+void PruneFolder(const std::string& dir, const std::string& extension) {
   std::error_code ec;
   struct Entry {
     fs::path path;
@@ -63,7 +64,7 @@ void Prune(const std::string& dir) {
   std::uintmax_t total = 0;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     std::error_code fe;
-    if (!e.is_regular_file(fe) || e.path().extension() != ".raster") continue;
+    if (!e.is_regular_file(fe) || e.path().extension() != extension) continue;
     Entry entry{e.path(), e.last_write_time(fe), e.file_size(fe)};
     if (fe) continue;
     total += entry.size;
@@ -76,8 +77,6 @@ void Prune(const std::string& dir) {
     if (fs::remove(e.path, ec)) total -= e.size;
   }
 }
-
-}  // namespace
 
 std::uint64_t Hash(const std::uint8_t* bytes, std::size_t size) {
   // Four independent lanes over 32-byte strides keep the multiplier busy.
@@ -165,7 +164,7 @@ void Store(const std::vector<std::uint8_t>& svg, int width, int height, const Pi
     Debug::Log("Raster cache: " + path + " could not be written: " + std::error_code(err, std::generic_category()).message());
     return;
   }
-  Prune(dir);
+  PruneFolder(dir, ".raster");
 }
 
 }  // namespace Vanto::RasterCache

@@ -25,6 +25,10 @@ std::string Directory();
 // The byte budget of the folder (64 MiB unless set).
 void SetBudget(std::uint64_t bytes);
 
+// Removes the oldest files with `extension` in `dir` while they hold more than the budget
+// (for other disk caches of drawn things, such as text blocks).
+void PruneFolder(const std::string& dir, const std::string& extension);
+
 // A 64-bit hash of bytes, quick enough to check a full-screen raster on every load.
 std::uint64_t Hash(const std::uint8_t* bytes, std::size_t size);
 

@@ -68,6 +68,9 @@ private:
   std::vector<TTF_Font*> Chain(const TextStyle& style);
   TTF_Font* OpenSystem(std::size_t index, int size);
   bool DoLayout(const std::string& text, const TextStyle& style, int maxWidth, Layout& out);
+  // The key of a block on disk: everything its pixels depend on, the base fonts' files and
+  // stamps included.
+  static std::string DiskKey(const std::string& text, const TextStyle& style, int maxWidth);
 
   SDL_Renderer* renderer_;
   bool software_ = false;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Debug.h"
+
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
@@ -119,6 +124,78 @@ TEST_F(TextPixels, ABrokenContentFontFallsBackToTheSystemFonts) {
   overlay.style.size = 30;
   EXPECT_GT(InkPixels(p.Frame(), {0, 0, 400, 200}), 50);
   EXPECT_TRUE(Debug::Contains("Fonts/Broken", LogLevel::Error));
+}
+
+}  // namespace
+
+namespace {
+
+// Rendered text blocks are kept in the cache directory: a later app draws and measures the same
+// texts from them, pixel for pixel; a damaged entry is removed and rendered again; a text that
+// differs only in size or wrap width is another entry.
+struct CachedText {
+  explicit CachedText(const std::string& cache) : p(400, 200, cache) {
+    p.AddCamera(1, Color::Black());
+    p.rs->AddOverlay(&overlay);
+  }
+  ~CachedText() { p.rs->RemoveOverlay(&overlay); }
+  struct Overlay : RenderOverlay {
+    std::string text = "Cached words\nand a second line";
+    TextStyle style;
+    void DrawOverlay(RenderSystem& rs) override { rs.DrawText(text, style, {10, 10, 380, 180}, Color(0.9f, 0.4f, 0.2f, 1)); }
+  } overlay;
+  std::uint64_t Rendered() { return static_cast<SdlRenderDevice&>(p.rs->Device()).Text().BlocksRendered(); }
+  PixelApp p;
+};
+
+std::vector<std::filesystem::path> TextEntries(const TempDir& cache) {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(cache.Path() / "texts", ec))
+    if (e.path().extension() == ".text") out.push_back(e.path());
+  return out;
+}
+
+TEST(TextCache, ALaterAppDrawsAndMeasuresTheSameTextFromTheCache) {
+  TempDir cache;
+  TextStyle wrapped;
+  wrapped.size = 24;
+  wrapped.wrap = true;
+  PixelImage first;
+  Vector2 measured;
+  {
+    CachedText t(cache.Str());
+    t.overlay.style.size = 30;
+    first = t.p.Frame();
+    measured = t.p.rs->MeasureText("one two three four", wrapped, 120);
+  }
+  ASSERT_EQ(TextEntries(cache).size(), 1u) << "the drawn text is kept (a measure alone is not)";
+  {
+    CachedText t(cache.Str());
+    t.overlay.style.size = 30;
+    PixelImage again = t.p.Frame();
+    ASSERT_EQ(again.rgba.size(), first.rgba.size());
+    EXPECT_TRUE(std::equal(again.rgba.begin(), again.rgba.end(), first.rgba.begin())) << "the same pixels from the cache";
+    EXPECT_EQ(t.Rendered(), 0u) << "nothing laid out or rendered";
+    EXPECT_EQ(t.p.rs->MeasureText("one two three four", wrapped, 120), measured);
+    t.overlay.style.size = 31;
+    t.p.Frame();
+    t.overlay.text = "Cached words";
+    t.p.Frame();
+  }
+  EXPECT_EQ(TextEntries(cache).size(), 3u) << "another size and another text are other entries";
+
+  // Damage every entry: each is removed with a warning, rendered again, and drawn the same.
+  for (const auto& e : TextEntries(cache)) std::filesystem::resize_file(e, std::filesystem::file_size(e) - 3);
+  Debug::ClearCaptured();
+  {
+    CachedText t(cache.Str());
+    t.overlay.style.size = 30;
+    PixelImage again = t.p.Frame();
+    EXPECT_TRUE(std::equal(again.rgba.begin(), again.rgba.end(), first.rgba.begin()));
+    EXPECT_EQ(t.Rendered(), 1u) << "rendered again";
+  }
+  EXPECT_TRUE(Debug::Contains("is damaged", LogLevel::Warning));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/SdlText.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -19,6 +21,90 @@
 
 namespace Vanto {
 namespace {
+
+// SDL_ttf and fontconfig (with FreeType, HarfBuzz and GLib behind them) are opened when a text
+// is first laid out or a font first looked up, not at start: a start that finds its texts in
+// the disk cache and its fonts in the font list needs neither.
+void* OpenLibrary(std::initializer_list<const char*> names, std::string& error) {
+  for (const char* name : names)
+    if (void* h = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) return h;
+  const char* why = ::dlerror();
+  error = why ? why : "not found";
+  return nullptr;
+}
+
+template <class F>
+bool Bind(void* handle, const char* name, F& out) {
+  out = handle ? reinterpret_cast<F>(::dlsym(handle, name)) : nullptr;
+  return out != nullptr;
+}
+
+struct TtfLibrary {
+  decltype(&::TTF_WasInit) WasInit = nullptr;
+  decltype(&::TTF_Init) Init = nullptr;
+  decltype(&::TTF_CloseFont) CloseFont = nullptr;
+  decltype(&::TTF_OpenFont) OpenFont = nullptr;
+  decltype(&::TTF_OpenFontRW) OpenFontRW = nullptr;
+  decltype(&::TTF_GlyphIsProvided32) GlyphIsProvided32 = nullptr;
+  decltype(&::TTF_GlyphMetrics32) GlyphMetrics32 = nullptr;
+  decltype(&::TTF_FontAscent) FontAscent = nullptr;
+  decltype(&::TTF_FontDescent) FontDescent = nullptr;
+  decltype(&::TTF_FontLineSkip) FontLineSkip = nullptr;
+  decltype(&::TTF_RenderUTF8_Blended) RenderUTF8_Blended = nullptr;
+  bool ok = false;
+  std::string error;
+};
+
+const TtfLibrary& Ttf() {
+  static const TtfLibrary lib = [] {
+    TtfLibrary l;
+    void* h = OpenLibrary({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, l.error);
+    l.ok = Bind(h, "TTF_WasInit", l.WasInit) && Bind(h, "TTF_Init", l.Init) && Bind(h, "TTF_CloseFont", l.CloseFont) &&
+           Bind(h, "TTF_OpenFont", l.OpenFont) && Bind(h, "TTF_OpenFontRW", l.OpenFontRW) &&
+           Bind(h, "TTF_GlyphIsProvided32", l.GlyphIsProvided32) && Bind(h, "TTF_GlyphMetrics32", l.GlyphMetrics32) &&
+           Bind(h, "TTF_FontAscent", l.FontAscent) && Bind(h, "TTF_FontDescent", l.FontDescent) &&
+           Bind(h, "TTF_FontLineSkip", l.FontLineSkip) && Bind(h, "TTF_RenderUTF8_Blended", l.RenderUTF8_Blended);
+    if (h && !l.ok) l.error = "SDL_ttf lacks a function this engine uses (2.0.18 or later is needed)";
+    return l;
+  }();
+  return lib;
+}
+
+struct FcLibrary {
+  decltype(&::FcInit) Init = nullptr;
+  decltype(&::FcNameParse) NameParse = nullptr;
+  decltype(&::FcConfigSubstitute) ConfigSubstitute = nullptr;
+  decltype(&::FcDefaultSubstitute) DefaultSubstitute = nullptr;
+  decltype(&::FcFontMatch) FontMatch = nullptr;
+  decltype(&::FcPatternGetString) PatternGetString = nullptr;
+  decltype(&::FcPatternDestroy) PatternDestroy = nullptr;
+  decltype(&::FcPatternCreate) PatternCreate = nullptr;
+  decltype(&::FcCharSetCreate) CharSetCreate = nullptr;
+  decltype(&::FcCharSetAddChar) CharSetAddChar = nullptr;
+  decltype(&::FcPatternAddCharSet) PatternAddCharSet = nullptr;
+  decltype(&::FcPatternGetCharSet) PatternGetCharSet = nullptr;
+  decltype(&::FcCharSetHasChar) CharSetHasChar = nullptr;
+  decltype(&::FcCharSetDestroy) CharSetDestroy = nullptr;
+  bool ok = false;
+  std::string error;
+};
+
+const FcLibrary& Fc() {
+  static const FcLibrary lib = [] {
+    FcLibrary l;
+    void* h = OpenLibrary({"libfontconfig.so.1", "libfontconfig.so"}, l.error);
+    l.ok = Bind(h, "FcInit", l.Init) && Bind(h, "FcNameParse", l.NameParse) && Bind(h, "FcConfigSubstitute", l.ConfigSubstitute) &&
+           Bind(h, "FcDefaultSubstitute", l.DefaultSubstitute) && Bind(h, "FcFontMatch", l.FontMatch) &&
+           Bind(h, "FcPatternGetString", l.PatternGetString) && Bind(h, "FcPatternDestroy", l.PatternDestroy) &&
+           Bind(h, "FcPatternCreate", l.PatternCreate) && Bind(h, "FcCharSetCreate", l.CharSetCreate) &&
+           Bind(h, "FcCharSetAddChar", l.CharSetAddChar) && Bind(h, "FcPatternAddCharSet", l.PatternAddCharSet) &&
+           Bind(h, "FcPatternGetCharSet", l.PatternGetCharSet) && Bind(h, "FcCharSetHasChar", l.CharSetHasChar) &&
+           Bind(h, "FcCharSetDestroy", l.CharSetDestroy);
+    if (h && !l.ok) l.error = "fontconfig lacks a function this engine uses";
+    return l;
+  }();
+  return lib;
+}
 
 std::vector<char32_t> DecodeUtf8(const std::string& s) {
   std::vector<char32_t> out;
@@ -69,24 +155,24 @@ bool BreaksAnywhere(char32_t cp) {
 
 std::string FindFontFile(const char* family, bool& exact) {
   std::string file;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcPattern* pat = Fc().NameParse(reinterpret_cast<const FcChar8*>(family));
   if (!pat) return file;
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
+  Fc().ConfigSubstitute(nullptr, pat, FcMatchPattern);
+  Fc().DefaultSubstitute(pat);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPattern* match = Fc().FontMatch(nullptr, pat, &result);
   if (match) {
     FcChar8* path = nullptr;
     FcChar8* fam = nullptr;
-    bool sameFamily = FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
+    bool sameFamily = Fc().PatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
                       std::string(reinterpret_cast<char*>(fam)) == family;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
+    if (Fc().PatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
     exact = sameFamily && !file.empty();
     if (!sameFamily)
       Debug::LogWarning(std::string("Font \"") + family + "\" is not installed; using \"" + file + "\" instead.");
-    FcPatternDestroy(match);
+    Fc().PatternDestroy(match);
   }
-  FcPatternDestroy(pat);
+  Fc().PatternDestroy(pat);
   return file;
 }
 
@@ -95,7 +181,11 @@ constexpr const char* kFamilies[] = {"DejaVu Sans", "Droid Sans Fallback", "Nanu
 
 bool FontconfigReady() {
   static const bool ready = [] {
-    bool ok = FcInit();
+    if (!Fc().ok) {
+      Debug::LogError("fontconfig could not be opened (" + Fc().error + "); texts will not be drawn.");
+      return false;
+    }
+    bool ok = Fc().Init();
     if (!ok) Debug::LogError("fontconfig could not be initialised; texts will not be drawn.");
     return ok;
   }();
@@ -296,27 +386,27 @@ int SdlText::FallbackFor(char32_t cp) {
   std::vector<std::string>& files = FontList();
   if (files.empty() || missing.count(cp) || !FontconfigReady()) return -1;
   int found = -1;
-  FcPattern* pat = FcPatternCreate();
-  FcCharSet* cs = FcCharSetCreate();
-  FcCharSetAddChar(cs, FcChar32(cp));
-  FcPatternAddCharSet(pat, FC_CHARSET, cs);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
+  FcPattern* pat = Fc().PatternCreate();
+  FcCharSet* cs = Fc().CharSetCreate();
+  Fc().CharSetAddChar(cs, FcChar32(cp));
+  Fc().PatternAddCharSet(pat, FC_CHARSET, cs);
+  Fc().ConfigSubstitute(nullptr, pat, FcMatchPattern);
+  Fc().DefaultSubstitute(pat);
   FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+  if (FcPattern* match = Fc().FontMatch(nullptr, pat, &result)) {
     FcCharSet* has = nullptr;
     FcChar8* path = nullptr;
-    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, FcChar32(cp)) &&
-        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+    if (Fc().PatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && Fc().CharSetHasChar(has, FcChar32(cp)) &&
+        Fc().PatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
       std::string file = reinterpret_cast<char*>(path);
       auto it = std::find(files.begin(), files.end(), file);
       if (it == files.end()) it = files.insert(files.end(), file);
       found = int(it - files.begin());
     }
-    FcPatternDestroy(match);
+    Fc().PatternDestroy(match);
   }
-  FcCharSetDestroy(cs);
-  FcPatternDestroy(pat);
+  Fc().CharSetDestroy(cs);
+  Fc().PatternDestroy(pat);
   if (found < 0) missing.insert(cp);
   return found;
 }
@@ -324,8 +414,20 @@ int SdlText::FallbackFor(char32_t cp) {
 SdlText::SdlText(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info{};
   software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-  ttfReady_ = TTF_WasInit() > 0 || TTF_Init() == 0;
-  if (!ttfReady_) Debug::LogError(std::string("SDL_ttf could not be initialised: ") + TTF_GetError());
+}
+
+bool SdlText::TtfReady() {
+  // Once per process: SDL_ttf stays initialised for every device.
+  static const bool ready = [] {
+    if (!Ttf().ok) {
+      Debug::LogError("SDL_ttf could not be opened (" + Ttf().error + "); texts will not be drawn.");
+      return false;
+    }
+    bool ok = Ttf().WasInit() > 0 || Ttf().Init() == 0;
+    if (!ok) Debug::LogError(std::string("SDL_ttf could not be initialised: ") + SDL_GetError());
+    return ok;
+  }();
+  return ready;
 }
 
 SdlText::~SdlText() {
@@ -333,8 +435,8 @@ SdlText::~SdlText() {
     if (b.texture) SDL_DestroyTexture(b.texture);
     if (b.tinted) SDL_DestroyTexture(b.tinted);
   }
-  for (auto& [k, f] : systemFonts_) TTF_CloseFont(f);
-  for (auto& [k, f] : contentFonts_) TTF_CloseFont(f);
+  for (auto& [k, f] : systemFonts_) Ttf().CloseFont(f);
+  for (auto& [k, f] : contentFonts_) Ttf().CloseFont(f);
   // TTF stays initialised: other devices of the process may use it.
 }
 
@@ -342,23 +444,23 @@ TTF_Font* SdlText::OpenSystem(std::size_t index, int size) {
   auto key = std::make_pair(index, size);
   if (auto it = systemFonts_.find(key); it != systemFonts_.end()) return it->second;
   auto files = SystemFontFiles();
-  TTF_Font* f = index < files.size() ? TTF_OpenFont(files[index].c_str(), size) : nullptr;
-  if (!f && index < files.size()) Debug::LogError("Font \"" + files[index] + "\" could not be opened: " + TTF_GetError());
+  TTF_Font* f = index < files.size() ? Ttf().OpenFont(files[index].c_str(), size) : nullptr;
+  if (!f && index < files.size()) Debug::LogError("Font \"" + files[index] + "\" could not be opened: " + SDL_GetError());
   systemFonts_[key] = f;
   return f;
 }
 
 std::vector<TTF_Font*> SdlText::Chain(const TextStyle& style) {
   std::vector<TTF_Font*> chain;
-  if (!ttfReady_) return chain;
+  if (!TtfReady()) return chain;
   int size = std::clamp(style.size, 1, 512);
   if (style.font) {
     auto key = std::make_pair(style.font->Id(), size);
     auto it = contentFonts_.find(key);
     if (it == contentFonts_.end()) {
       const auto& bytes = style.font->Bytes();
-      TTF_Font* f = bytes.empty() ? nullptr : TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, size);
-      if (!f) Debug::LogError("Font \"" + style.font->Path() + "\" could not be read: " + TTF_GetError() + "; using the system fonts.");
+      TTF_Font* f = bytes.empty() ? nullptr : Ttf().OpenFontRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, size);
+      if (!f) Debug::LogError("Font \"" + style.font->Path() + "\" could not be read: " + SDL_GetError() + "; using the system fonts.");
       else keepAlive_.push_back(style.font);
       it = contentFonts_.emplace(key, f).first;
     }
@@ -400,7 +502,7 @@ bool SdlText::DoLayout(const std::string& text, const TextStyle& style, int maxW
     if (cp == '\t') cp = ' ';
     int face = -1;
     for (std::size_t i = 0; i < out.faces.size(); ++i)
-      if (TTF_GlyphIsProvided32(out.faces[i], cp)) {
+      if (Ttf().GlyphIsProvided32(out.faces[i], cp)) {
         face = int(i);
         break;
       }
@@ -409,7 +511,7 @@ bool SdlText::DoLayout(const std::string& text, const TextStyle& style, int maxW
       // installed font fontconfig finds with it.
       const int size = std::clamp(style.size, 1, 512);
       auto tryFace = [&](TTF_Font* f) {
-        if (!f || std::find(out.faces.begin(), out.faces.end(), f) != out.faces.end() || !TTF_GlyphIsProvided32(f, cp)) return false;
+        if (!f || std::find(out.faces.begin(), out.faces.end(), f) != out.faces.end() || !Ttf().GlyphIsProvided32(f, cp)) return false;
         out.faces.push_back(f);
         used.push_back(false);
         face = int(out.faces.size()) - 1;
@@ -422,7 +524,7 @@ bool SdlText::DoLayout(const std::string& text, const TextStyle& style, int maxW
     }
     if (face < 0) face = 0;
     int advance = 0;
-    TTF_GlyphMetrics32(out.faces[std::size_t(face)], cp, nullptr, nullptr, nullptr, nullptr, &advance);
+    Ttf().GlyphMetrics32(out.faces[std::size_t(face)], cp, nullptr, nullptr, nullptr, nullptr, &advance);
     if (style.wrap && maxWidth > 0 && width + advance > maxWidth && !line->empty() && cp != ' ') {
       std::vector<Glyph> rest;
       if (breakAt > 0 && breakAt < line->size()) {
@@ -444,11 +546,11 @@ bool SdlText::DoLayout(const std::string& text, const TextStyle& style, int maxW
   int ascent = 0, descent = 0;
   for (std::size_t i = 0; i < out.faces.size(); ++i)
     if (used[i]) {
-      ascent = std::max(ascent, TTF_FontAscent(out.faces[i]));
-      descent = std::max(descent, -TTF_FontDescent(out.faces[i]));
+      ascent = std::max(ascent, Ttf().FontAscent(out.faces[i]));
+      descent = std::max(descent, -Ttf().FontDescent(out.faces[i]));
     }
   out.ascent = ascent;
-  out.lineHeight = int(float(std::max(TTF_FontLineSkip(out.faces[0]), ascent + descent)) * std::max(0.1f, style.lineSpacing));
+  out.lineHeight = int(float(std::max(Ttf().FontLineSkip(out.faces[0]), ascent + descent)) * std::max(0.1f, style.lineSpacing));
   out.widths.clear();
   out.width = 0;
   for (auto& l : out.lines) {
@@ -525,9 +627,9 @@ const SdlText::Block* SdlText::Get(const std::string& text, const TextStyle& sty
           }
           TTF_Font* font = l.faces[std::size_t(glyphs[i].face)];
           if (!blank) {
-            if (SDL_Surface* rs = TTF_RenderUTF8_Blended(font, run.c_str(), white)) {
+            if (SDL_Surface* rs = Ttf().RenderUTF8_Blended(font, run.c_str(), white)) {
               SDL_SetSurfaceBlendMode(rs, SDL_BLENDMODE_BLEND);
-              SDL_Rect dst{x, y + l.ascent - TTF_FontAscent(font), rs->w, rs->h};
+              SDL_Rect dst{x, y + l.ascent - Ttf().FontAscent(font), rs->w, rs->h};
               SDL_BlitSurface(rs, nullptr, surface, &dst);
               SDL_FreeSurface(rs);
             }

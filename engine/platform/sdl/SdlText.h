@@ -68,13 +68,14 @@ private:
   std::vector<TTF_Font*> Chain(const TextStyle& style);
   TTF_Font* OpenSystem(std::size_t index, int size);
   bool DoLayout(const std::string& text, const TextStyle& style, int maxWidth, Layout& out);
+  // SDL_ttf opened and initialised (on the first text laid out).
+  static bool TtfReady();
   // The key of a block on disk: everything its pixels depend on, the base fonts' files and
   // stamps included.
   static std::string DiskKey(const std::string& text, const TextStyle& style, int maxWidth);
 
   SDL_Renderer* renderer_;
   bool software_ = false;
-  bool ttfReady_ = false;
   std::map<std::pair<std::size_t, int>, TTF_Font*> systemFonts_;
   std::map<std::pair<std::uint64_t, int>, TTF_Font*> contentFonts_;
   std::vector<std::shared_ptr<Font>> keepAlive_;

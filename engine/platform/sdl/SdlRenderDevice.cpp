@@ -161,15 +161,21 @@ SdlRenderDevice::Uploaded* SdlRenderDevice::TextureFor(Texture& texture, Variant
         for (int bx = 0; bx < bw; ++bx) {
           std::uint32_t first;
           std::memcpy(&first, px + (std::size_t(by * 8) * std::size_t(img.width) + std::size_t(bx * 8)) * 4, 4);
-          bool transparent = true, flat = true, opaque = true;
-          for (int y = by * 8; y <= std::min(img.height - 1, by * 8 + 8); ++y)
-            for (int x = bx * 8; x <= std::min(img.width - 1, bx * 8 + 8); ++x) {
+          // Branch-free over the block: the OR of all texels (clear when its alpha is 0), the
+          // AND (opaque when its alpha is 255), the OR of their differences from the first.
+          std::uint32_t any = 0, all = ~0u, diff = 0;
+          const int x0 = bx * 8, x1 = std::min(img.width - 1, bx * 8 + 8);
+          for (int y = by * 8; y <= std::min(img.height - 1, by * 8 + 8); ++y) {
+            const std::uint8_t* row = px + (std::size_t(y) * std::size_t(img.width) + std::size_t(x0)) * 4;
+            for (int x = 0; x <= x1 - x0; ++x) {
               std::uint32_t c;
-              std::memcpy(&c, px + (std::size_t(y) * std::size_t(img.width) + std::size_t(x)) * 4, 4);
-              transparent = transparent && (c >> 24) == 0;
-              opaque = opaque && (c >> 24) == 255;
-              flat = flat && c == first;
+              std::memcpy(&c, row + std::size_t(x) * 4, 4);
+              any |= c;
+              all &= c;
+              diff |= c ^ first;
             }
+          }
+          const bool transparent = (any >> 24) == 0, opaque = (all >> 24) == 255, flat = diff == 0;
           std::size_t i = std::size_t(by) * std::size_t(bw) + std::size_t(bx);
           u.blockKind[i] = transparent ? kTransparent : flat ? kFlat : opaque ? kOpaque : kMixed;
           u.blockColour[i] = first;

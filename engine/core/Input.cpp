@@ -60,4 +60,29 @@ bool Input::GetButtonDown(std::string_view button) {
 bool Input::MultiTouchEnabled() { return MultiTouch(); }
 void Input::MultiTouchEnabled(bool on) { App::Require().MultiTouch(on); }
 
+void PublishTouches(std::map<int, TrackedFinger>& fingers, float frameDelta, bool dropPressFrameMoves, std::vector<Touch>& out) {
+  out.clear();
+  for (auto it = fingers.begin(); it != fingers.end();) {
+    TrackedFinger& f = it->second;
+    Touch& t = f.touch;
+    Vector2 prev = t.position;
+    t.deltaTime = frameDelta;
+    if (f.began) {
+      t.phase = TouchPhase::Began;
+      t.deltaPosition = {};
+      f.began = false;
+      if (dropPressFrameMoves) f.target = t.position;
+    } else if (f.cancelled) {
+      t.phase = TouchPhase::Canceled;
+    } else {
+      t.position = t.rawPosition = f.target;
+      t.deltaPosition = t.position - prev;
+      t.phase = f.lifting ? TouchPhase::Ended : t.deltaPosition == Vector2{} ? TouchPhase::Stationary : TouchPhase::Moved;
+    }
+    out.push_back(t);
+    bool gone = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    it = gone ? fingers.erase(it) : std::next(it);
+  }
+}
+
 }  // namespace Vanto

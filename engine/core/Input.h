@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -59,6 +60,20 @@ struct InputState {
     mouseScrollDelta = {};
   }
 };
+
+// A finger as a platform tracks it between its events and the frame's touches.
+struct TrackedFinger {
+  Touch touch;
+  Vector2 target;  // where its next frame puts it
+  bool began = true, lifting = false, cancelled = false;
+};
+
+// The frame's touches from the tracked fingers: Began in the frame of the press, then Moved or
+// Stationary, Ended in the frame of the release (a press and release in one frame still shows
+// Began, then Ended), Canceled when cancelled; ended and cancelled fingers are dropped. With
+// `dropPressFrameMoves`, a move that came in the frame of the press is dropped: the finger
+// stays where it was pressed until its next move.
+void PublishTouches(std::map<int, TrackedFinger>& fingers, float frameDelta, bool dropPressFrameMoves, std::vector<Touch>& out);
 
 class Input {
 public:

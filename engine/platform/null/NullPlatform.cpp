@@ -67,29 +67,7 @@ void NullPlatform::PollEvents(InputState& input, AppNotifications& notes) {
     else input.ReleaseKey(key);
   }
 
-  input.touches.clear();
-  for (auto it = fingers_.begin(); it != fingers_.end();) {
-    Finger& f = it->second;
-    Touch& t = f.touch;
-    Vector2 prev = t.position;
-    t.deltaTime = frameDelta_;
-    if (f.began) {
-      t.phase = TouchPhase::Began;
-      t.deltaPosition = {};
-      f.began = false;
-      f.target = t.position;  // a move scripted in the same frame as the press applies next frame
-    } else if (f.cancelled) {
-      t.phase = TouchPhase::Canceled;
-    } else {
-      t.position = t.rawPosition = f.target;
-      t.deltaPosition = t.position - prev;
-      if (f.lifting) t.phase = TouchPhase::Ended;
-      else t.phase = t.deltaPosition == Vector2{} ? TouchPhase::Stationary : TouchPhase::Moved;
-    }
-    input.touches.push_back(t);
-    bool gone = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    it = gone ? fingers_.erase(it) : std::next(it);
-  }
+  PublishTouches(fingers_, frameDelta_, true, input.touches);
 
   if (mirror_ && !input.touches.empty()) {
     const Touch& first = input.touches.front();

@@ -59,19 +59,13 @@ public:
   void MouseMirrorsTouch(bool on) { mirror_ = on; }
 
 private:
-  struct Finger {
-    Touch touch;
-    Vector2 target;
-    bool began = true;
-    bool lifting = false;
-    bool cancelled = false;
-  };
+  using Finger = TrackedFinger;
 
   DirectoryContent content_;
   DeviceInfo device_;
   float frameDelta_;
   double now_ = 0;
-  std::map<int, Finger> fingers_;
+  std::map<int, TrackedFinger> fingers_;
   Vector2 mousePosition_{};
   std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
   Vector2 scroll_{};

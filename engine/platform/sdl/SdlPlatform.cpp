@@ -279,29 +279,7 @@ void SdlPlatform::PollEvents(InputState& input, AppNotifications& notes) {
     }
   }
 
-  // Touches: Began in the frame of the press, then Moved or Stationary, Ended in the frame of
-  // the release (a press and release in one frame still shows Began, then Ended), gone after.
-  input.touches.clear();
-  for (auto it = fingers_.begin(); it != fingers_.end();) {
-    Finger& f = it->second;
-    Touch& t = f.touch;
-    Vector2 prev = t.position;
-    t.deltaTime = frameDelta_;
-    if (f.began) {
-      t.phase = TouchPhase::Began;
-      t.deltaPosition = {};
-      f.began = false;
-    } else if (f.cancelled) {
-      t.phase = TouchPhase::Canceled;
-    } else {
-      t.position = t.rawPosition = f.target;
-      t.deltaPosition = t.position - prev;
-      t.phase = f.lifting ? TouchPhase::Ended : t.deltaPosition == Vector2{} ? TouchPhase::Stationary : TouchPhase::Moved;
-    }
-    input.touches.push_back(t);
-    bool gone = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    it = gone ? fingers_.erase(it) : std::next(it);
-  }
+  PublishTouches(fingers_, frameDelta_, false, input.touches);
 
   if (sawRealTouch_) {
     // On a touch device the mouse mirrors the first touch.

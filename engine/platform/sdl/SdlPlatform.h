@@ -68,11 +68,7 @@ public:
   static std::string PreferredLanguage();
 
 private:
-  struct Finger {
-    Touch touch;
-    Vector2 target;
-    bool began = true, lifting = false, cancelled = false;
-  };
+  using Finger = TrackedFinger;
   void UpdateScreenSize();
   Vector2 ToPixels(float x, float y) const;  // window points, top-left -> pixels, bottom-left
   int FingerSlot(SDL_TouchID t, SDL_FingerID f, bool create);
@@ -88,7 +84,7 @@ private:
   bool sawRealTouch_ = false;
   std::uint64_t lastFrame_ = 0;
   std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingerIds_;
-  std::map<int, Finger> fingers_;
+  std::map<int, TrackedFinger> fingers_;
   Vector2 mousePosition_{};
   std::array<bool, 3> mouseHeld_{};
   float frameDelta_ = 1.0f / 60.0f;

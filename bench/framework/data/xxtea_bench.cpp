@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/framework/data/XxteaReference.h"
+#include "tests/support/XxteaReference.h"
 #include "bench/support/BenchReport.h"
 #include "framework/data/KDEncrypt.h"
 

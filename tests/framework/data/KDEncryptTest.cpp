@@ -13,73 +13,14 @@
 
 #include "engine/core/Errors.h"
 #include "framework/data/KDEncrypt.h"
+#include "tests/support/XxteaReference.h"
 
 using Kordo::KDBytes;
 using Kordo::KDEncrypt;
 
 namespace {
 
-// ---- Independent reference: the published routine, kept in its original shape. ----
-namespace ref {
-
-#define REF_DELTA 0x9e3779b9u
-#define REF_MX (((z >> 5 ^ y << 2) + (y >> 3 ^ z << 4)) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z)))
-
-// n > 1 encrypts n words, n < -1 decrypts -n words.
-void btea(std::uint32_t* v, int n, const std::uint32_t key[4]) {
-  std::uint32_t y, z, sum;
-  unsigned p, rounds, e;
-  if (n > 1) {
-    rounds = 6 + 52 / unsigned(n);
-    sum = 0;
-    z = v[n - 1];
-    do {
-      sum += REF_DELTA;
-      e = (sum >> 2) & 3;
-      for (p = 0; p < unsigned(n - 1); p++) {
-        y = v[p + 1];
-        z = v[p] += REF_MX;
-      }
-      y = v[0];
-      z = v[n - 1] += REF_MX;
-    } while (--rounds);
-  } else if (n < -1) {
-    n = -n;
-    rounds = 6 + 52 / unsigned(n);
-    sum = rounds * REF_DELTA;
-    y = v[0];
-    do {
-      e = (sum >> 2) & 3;
-      for (p = unsigned(n - 1); p > 0; p--) {
-        z = v[p - 1];
-        y = v[p] -= REF_MX;
-      }
-      z = v[n - 1];
-      y = v[0] -= REF_MX;
-      sum -= REF_DELTA;
-    } while (--rounds);
-  }
-}
-
-#undef REF_MX
-#undef REF_DELTA
-
-// The framing, byte by byte: little-endian words, zero padding, a length word, a 16-byte key.
-KDBytes Encrypt(const KDBytes& plain, const KDBytes& keyBytes) {
-  if (plain.empty()) return {};
-  std::uint32_t key[4] = {0, 0, 0, 0};
-  for (std::size_t i = 0; i < 16 && i < keyBytes.size(); ++i) key[i / 4] |= std::uint32_t(keyBytes[i]) << (8 * (i % 4));
-  std::vector<std::uint32_t> v((plain.size() + 3) / 4 + 1, 0);
-  for (std::size_t i = 0; i < plain.size(); ++i) v[i / 4] |= std::uint32_t(plain[i]) << (8 * (i % 4));
-  v.back() = std::uint32_t(plain.size());
-  btea(v.data(), int(v.size()), key);
-  KDBytes out;
-  for (std::uint32_t w : v)
-    for (int b = 0; b < 4; ++b) out.push_back(std::uint8_t(w >> (8 * b)));
-  return out;
-}
-
-}  // namespace ref
+namespace ref = XxteaReference;
 
 KDBytes Bytes(std::string_view s) { return KDBytes(s.begin(), s.end()); }
 

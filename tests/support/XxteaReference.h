@@ -1,5 +1,6 @@
-// The yardstick for xxtea_bench: the published XXTEA routine in its original shape, with the
-// byte framing done the plain way (pack into a word vector, run, unpack byte by byte).
+// An independent XXTEA for the encryption test and the yardstick of xxtea_bench: the published
+// routine in its original shape, with the byte framing done the plain way (little-endian words,
+// zero padding, a length word, a 16-byte key; pack, run, unpack byte by byte).
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,7 @@ void AudioClip::CheckFormat(int channels, int sampleRate) {
   if (sampleRate <= 0) throw ArgumentError("an audio clip needs a positive sample rate, not " + std::to_string(sampleRate));
 }
 
-AudioClip::AudioClip(std::vector<float> samples, int channels, int sampleRate)
+AudioClip::AudioClip(SampleBuffer samples, int channels, int sampleRate)
     : samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {
   CheckFormat(channels, sampleRate);
   if (samples_.size() % std::size_t(channels) != 0)
@@ -39,17 +39,20 @@ AudioClip::AudioClip(std::vector<float> samples, int channels, int sampleRate)
   frames_ = samples_.size() / std::size_t(channels);
 }
 
+AudioClip::AudioClip(const std::vector<float>& samples, int channels, int sampleRate)
+    : AudioClip(SampleBuffer(samples.begin(), samples.end()), channels, sampleRate) {}
+
 AudioClip::AudioClip(PendingTag, int channels, int sampleRate, std::size_t frames)
     : channels_(channels), sampleRate_(sampleRate), frames_(frames), ready_(false) {
   CheckFormat(channels, sampleRate);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Deferred(int channels, int sampleRate, std::size_t frames,
-                                               std::function<std::vector<float>()> make) {
+                                               std::function<SampleBuffer()> make) {
   std::shared_ptr<AudioClip> clip(new AudioClip(PendingTag{}, channels, sampleRate, frames));
   // The worker keeps the clip alive until its samples are in.
   std::thread([clip, make = std::move(make)] {
-    std::vector<float> samples;
+    SampleBuffer samples;
     try {
       samples = make();
     } catch (const std::exception& e) {
@@ -60,7 +63,7 @@ std::shared_ptr<AudioClip> AudioClip::Deferred(int channels, int sampleRate, std
   return clip;
 }
 
-void AudioClip::Complete(std::vector<float> samples) {
+void AudioClip::Complete(SampleBuffer samples) {
   samples.resize(frames_ * std::size_t(channels_), 0.0f);
   {
     std::lock_guard lock(readyMutex_);
@@ -70,7 +73,7 @@ void AudioClip::Complete(std::vector<float> samples) {
   readyCv_.notify_all();
 }
 
-const std::vector<float>& AudioClip::Samples() const {
+const AudioClip::SampleBuffer& AudioClip::Samples() const {
   if (!Ready()) {
     std::unique_lock lock(readyMutex_);
     readyCv_.wait(lock, [&] { return ready_.load(std::memory_order_acquire); });

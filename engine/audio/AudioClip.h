@@ -13,24 +13,29 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/LargeBlock.h"
 #include "engine/core/Resources.h"
 
 namespace Vanto {
 
 class AudioClip : public Asset {
 public:
+  // A track's samples are megabytes: big ones live in huge pages.
+  using SampleBuffer = std::vector<float, LargeAllocator<float>>;
+
   // A silent clip (no frames).
   AudioClip() = default;
   // Throws ArgumentError unless channels is 1 or 2, the rate is positive and the samples hold
   // whole frames.
-  AudioClip(std::vector<float> samples, int channels, int sampleRate);
+  AudioClip(SampleBuffer samples, int channels, int sampleRate);
+  AudioClip(const std::vector<float>& samples, int channels, int sampleRate);
 
   // A clip of `frames` frames whose samples `make` produces on a worker thread, so that a long
   // track does not hold up the frame that loads it. The mixer starts it when they are there;
   // Data and Samples wait for them. `make` must give frames x channels samples (a shorter result
   // is padded with silence).
   static std::shared_ptr<AudioClip> Deferred(int channels, int sampleRate, std::size_t frames,
-                                             std::function<std::vector<float>()> make);
+                                             std::function<SampleBuffer()> make);
 
   int Channels() const { return channels_; }
   int SampleRate() const { return sampleRate_; }
@@ -41,7 +46,7 @@ public:
   // Whether the samples are there (always, unless the clip is deferred and still being made).
   bool Ready() const { return ready_.load(std::memory_order_acquire); }
   const float* Data() const { return Samples().data(); }
-  const std::vector<float>& Samples() const;
+  const SampleBuffer& Samples() const;
 
   // Turns a file's bytes into a clip (it may take them); throws (FormatError) with the reason
   // when it cannot.
@@ -55,10 +60,10 @@ public:
 private:
   struct PendingTag {};
   AudioClip(PendingTag, int channels, int sampleRate, std::size_t frames);
-  void Complete(std::vector<float> samples);
+  void Complete(SampleBuffer samples);
   static void CheckFormat(int channels, int sampleRate);
 
-  std::vector<float> samples_;
+  SampleBuffer samples_;
   int channels_ = 1;
   int sampleRate_ = 44100;
   std::size_t frames_ = 0;

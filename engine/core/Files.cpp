@@ -10,7 +10,7 @@
 
 namespace Vanto::Files {
 
-int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
+int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes, std::size_t offset) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -18,9 +18,13 @@ int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size
   int err = 0;
   if (::fstat(fd, &st) != 0) err = errno;
   else if (!S_ISREG(st.st_mode)) err = EISDIR;
+  else if (offset > 0 && offset > std::size_t(st.st_size)) {
+    ::close(fd);
+    return 0;
+  } else if (offset > 0 && ::lseek(fd, off_t(offset), SEEK_SET) < 0) err = errno;
   if (err == 0) {
     // The size is a hint: a file that grows while read is still read to its end.
-    std::size_t size = std::min(std::size_t(st.st_size), maxBytes), used = 0;
+    std::size_t size = std::min(std::size_t(st.st_size) - offset, maxBytes), used = 0;
     out.resize(size > 0 ? size : std::min<std::size_t>(4096, maxBytes));
     for (;;) {
       if (used == out.size()) {

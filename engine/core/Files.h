@@ -9,9 +9,9 @@
 
 namespace Vanto::Files {
 
-// Reads a whole file into `out` (at most `maxBytes` of it). Returns 0, ENOENT when it does not
-// exist, or another errno.
-int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = SIZE_MAX);
+// Reads a whole file into `out` (at most `maxBytes` of it, from byte `offset` on; nothing past
+// its end). Returns 0, ENOENT when it does not exist, or another errno.
+int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = SIZE_MAX, std::size_t offset = 0);
 
 // Writes all of `bytes` to an open descriptor. Returns 0 or the errno of the failure.
 int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size);

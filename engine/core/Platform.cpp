@@ -21,9 +21,10 @@ std::optional<std::vector<std::uint8_t>> DirectoryContent::Read(const std::strin
 }
 
 Platform::ContentReader DirectoryContent::Reader(const std::string& relativePath) const {
-  return [path = (fs::path(root_) / relativePath).string()](std::size_t maxBytes) -> std::optional<std::vector<std::uint8_t>> {
+  return [path = (fs::path(root_) / relativePath).string()](std::size_t offset,
+                                                            std::size_t maxBytes) -> std::optional<std::vector<std::uint8_t>> {
     std::vector<std::uint8_t> bytes;
-    if (Files::ReadWhole(path, bytes, maxBytes) != 0) return std::nullopt;
+    if (Files::ReadWhole(path, bytes, maxBytes, offset) != 0) return std::nullopt;
     return bytes;
   };
 }

@@ -58,8 +58,9 @@ public:
 
   // Reads a file below the content root; the path is already checked and relative.
   virtual std::optional<std::vector<std::uint8_t>> ReadContentFile(const std::string& relativePath) = 0;
-  // Reads the file's first `maxBytes` (all of it with SIZE_MAX); nothing when it is missing.
-  using ContentReader = std::function<std::optional<std::vector<std::uint8_t>>(std::size_t maxBytes)>;
+  // Reads up to `maxBytes` of the file from byte `offset` on (the rest with SIZE_MAX, nothing
+  // past its end); nothing when it is missing.
+  using ContentReader = std::function<std::optional<std::vector<std::uint8_t>>(std::size_t offset, std::size_t maxBytes)>;
   // A reader of the file that holds what it needs by itself, so it may be called from any thread
   // and after the platform is gone (a track read by its worker); empty when the platform cannot.
   virtual ContentReader ContentFileReader(const std::string& /*relativePath*/) { return {}; }

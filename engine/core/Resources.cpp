@@ -106,7 +106,7 @@ std::shared_ptr<Asset> Resources::LoadTagged(const void* tag, std::string_view p
     std::string file = std::string(path) + ending;
     ResourceFile rf{std::string(path), file, {}};
     if (loader.headBytes > 0) rf.reader = app.GetPlatform().ContentFileReader(file);
-    auto bytes = rf.reader ? rf.reader(loader.headBytes) : app.GetPlatform().ReadContentFile(file);
+    auto bytes = rf.reader ? rf.reader(0, loader.headBytes) : app.GetPlatform().ReadContentFile(file);
     if (!bytes) continue;
     rf.partial = rf.reader && bytes->size() >= loader.headBytes;
     if (!rf.partial) rf.reader = nullptr;

@@ -58,10 +58,10 @@ struct ResourceFile {
   std::string file;  // the file found, relative to the content root
   std::vector<std::uint8_t> bytes;
   // For a loader registered to read only the head of its files: whether `bytes` may be only
-  // the head, and a reader of the whole file (or its first n bytes) that may be used from any
+  // the head, and a reader of the file (up to n bytes from an offset) that may be used from any
   // thread, later too. Otherwise `bytes` is the whole file and `reader` is empty.
   bool partial = false;
-  std::function<std::optional<std::vector<std::uint8_t>>(std::size_t maxBytes)> reader{};
+  std::function<std::optional<std::vector<std::uint8_t>>(std::size_t offset, std::size_t maxBytes)> reader{};
 };
 
 class Resources {

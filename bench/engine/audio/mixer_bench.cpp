@@ -54,7 +54,7 @@ void BM_PlainSum16Stereo(benchmark::State& state) {
   for (auto _ : state) {
     std::fill(out.begin(), out.end(), 0.0f);
     for (std::size_t v = 0; v < kVoices; ++v) {
-      const std::vector<float>& s = clips[v]->Samples();
+      const auto& s = clips[v]->Samples();
       if (pos[v] + 2 * kBlock > s.size()) pos[v] = 0;
       const float* src = s.data() + pos[v];
       for (std::size_t k = 0; k < 2 * kBlock; ++k) out[k] += src[k];

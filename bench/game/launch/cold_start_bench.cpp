@@ -7,12 +7,15 @@
 // reported beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/support/BenchReport.h"
 
@@ -43,47 +46,80 @@ std::string DataDir() {
   return dir;
 }
 
-// Starts `cmd` (its report on the pipe), times it to the first line that starts with
-// `presented`, then waits for it to end.
-void Run(benchmark::State& state, const std::string& cmd, const std::string& presented, const std::string& mustContain) {
-  double toExit = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) {
-      state.SkipWithError("popen failed");
-      break;
-    }
-    char line[512];
-    bool seen = false;
-    double toFrame = 0;
-    while (std::fgets(line, sizeof line, pipe)) {
-      std::string l(line);
-      if (!seen && l.rfind(presented, 0) == 0) {
-        toFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        seen = true;
-        if (l.find(mustContain) == std::string::npos) state.SkipWithError(Command({"unexpected report: ", l}).c_str());
-      }
-    }
-    int rc = ::pclose(pipe);
-    toExit += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!seen || rc != 0) {
-      state.SkipWithError(Command({"no presented frame from: ", cmd}).c_str());
-      break;
-    }
-    state.SetIterationTime(toFrame);
+// Starts `cmd` (its report on the pipe) and times it to the first line that starts with
+// `presented`, then waits for it to end. Seconds to that line and to the end; nothing on failure.
+struct Timing {
+  double toFrame = 0, toExit = 0;
+};
+std::optional<Timing> TimeOnce(const std::string& cmd, const std::string& presented, const std::string& mustContain,
+                               std::string& error) {
+  auto start = std::chrono::steady_clock::now();
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) {
+    error = "popen failed";
+    return std::nullopt;
   }
-  state.counters["to_exit_ms"] = benchmark::Counter(toExit * 1e3 / double(std::max<benchmark::IterationCount>(1, state.iterations())));
+  char line[512];
+  bool seen = false;
+  Timing t;
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string l(line);
+    if (!seen && l.rfind(presented, 0) == 0) {
+      t.toFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seen = true;
+      if (l.find(mustContain) == std::string::npos) error = Command({"unexpected report: ", l});
+    }
+  }
+  int rc = ::pclose(pipe);
+  t.toExit = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!seen || rc != 0) error = Command({"no presented frame from: ", cmd});
+  if (!error.empty()) return std::nullopt;
+  return t;
 }
 
-void BM_LwgameToWelcome(benchmark::State& state) {
-  Run(state, Command({Lwgame(), " --headless --frames 2 --data-dir ", Quoted(DataDir()), " 2>&1 >/dev/null"}), "lwgame: ran ",
-      "scene \"Welcome\"");
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-BENCHMARK(BM_LwgameToWelcome)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_BareSdlFrame(benchmark::State& state) { Run(state, Command({Quoted(Here() / "bare_sdl_frame"), " 2>&1"}), "presented", ""); }
-BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+// The two programs run in pairs, taking turns to go first, so that a burst of load on a
+// shared machine falls on both alike; the medians keep a stray slow start from deciding it.
+void BM_ColdStartPairs(benchmark::State& state) {
+  const std::string game = Command({Lwgame(), " --headless --frames 2 --data-dir ", Quoted(DataDir()), " 2>&1 >/dev/null"});
+  const std::string bare = Command({Quoted(Here() / "bare_sdl_frame"), " 2>&1"});
+  std::vector<double> gameFrame, bareFrame, gameExit, bareExit;
+  bool gameFirst = true;
+  for (auto _ : state) {
+    std::string error;
+    std::optional<Timing> g, b;
+    if (gameFirst) {
+      g = TimeOnce(game, "lwgame: ran ", "scene \"Welcome\"", error);
+      if (g) b = TimeOnce(bare, "presented", "", error);
+    } else {
+      b = TimeOnce(bare, "presented", "", error);
+      if (b) g = TimeOnce(game, "lwgame: ran ", "scene \"Welcome\"", error);
+    }
+    gameFirst = !gameFirst;
+    if (!g || !b) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    gameFrame.push_back(g->toFrame);
+    bareFrame.push_back(b->toFrame);
+    gameExit.push_back(g->toExit);
+    bareExit.push_back(b->toExit);
+    state.SetIterationTime(g->toFrame + b->toFrame);
+  }
+  state.counters["game_ms"] = Median(gameFrame) * 1e3;
+  state.counters["bare_ms"] = Median(bareFrame) * 1e3;
+  state.counters["game_exit_ms"] = Median(gameExit) * 1e3;
+  state.counters["bare_exit_ms"] = Median(bareExit) * 1e3;
+  state.counters["pairs"] = double(gameFrame.size());
+}
+// Sixty pairs: a median of much fewer moves with the machine's load.
+BENCHMARK(BM_ColdStartPairs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 }  // namespace
 
@@ -91,11 +127,13 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
-    double game = r.Ns("BM_LwgameToWelcome/manual_time"), bare = r.Ns("BM_BareSdlFrame/manual_time");
-    BenchReport::Figure("cold_start_lwgame_to_welcome", game / 1e6, "ms");
-    BenchReport::Figure("cold_start_bare_sdl_frame", bare / 1e6, "ms");
-    BenchReport::Figure("cold_start_lwgame_to_exit", r.Counter("BM_LwgameToWelcome/manual_time", "to_exit_ms"), "ms");
-    BenchReport::Figure("cold_start_bare_sdl_to_exit", r.Counter("BM_BareSdlFrame/manual_time", "to_exit_ms"), "ms");
+    const std::string c = "BM_ColdStartPairs/iterations:60/manual_time";
+    const double game = r.Counter(c, "game_ms"), bare = r.Counter(c, "bare_ms");
+    BenchReport::Figure("cold_start_pairs", r.Counter(c, "pairs"), "runs");
+    BenchReport::Figure("cold_start_lwgame_to_welcome", game, "ms");
+    BenchReport::Figure("cold_start_bare_sdl_frame", bare, "ms");
+    BenchReport::Figure("cold_start_lwgame_to_exit", r.Counter(c, "game_exit_ms"), "ms");
+    BenchReport::Figure("cold_start_bare_sdl_to_exit", r.Counter(c, "bare_exit_ms"), "ms");
     BenchReport::Ratio("cold_start_lwgame_vs_bare_sdl", game / bare, "<=", 1.5);
   });
 }

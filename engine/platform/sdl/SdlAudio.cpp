@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
 
 namespace Vanto {
@@ -91,12 +93,40 @@ std::optional<PlainPcm> FindPlainPcm(const std::vector<std::uint8_t>& bytes, boo
 }
 
 // Samples scale as SDL's conversion does: s16 / 32768, (u8 - 128) / 128.
-std::vector<float> PcmToFloat(const std::uint8_t* in, const PlainPcm& pcm) {
-  std::vector<float> samples(pcm.count);
-  if (pcm.bits == 16)
-    for (std::size_t i = 0; i < pcm.count; ++i) samples[i] = float(std::int16_t(Le16(in + i * 2))) * (1.0f / 32768.0f);
+void PcmToFloat(const std::uint8_t* in, std::size_t count, int bits, float* out) {
+  if (bits == 16)
+    for (std::size_t i = 0; i < count; ++i) out[i] = float(std::int16_t(Le16(in + i * 2))) * (1.0f / 32768.0f);
   else
-    for (std::size_t i = 0; i < pcm.count; ++i) samples[i] = float(int(in[i]) - 128) * (1.0f / 128.0f);
+    for (std::size_t i = 0; i < count; ++i) out[i] = float(int(in[i]) - 128) * (1.0f / 128.0f);
+}
+
+AudioClip::SampleBuffer PcmToFloat(const std::uint8_t* in, const PlainPcm& pcm) {
+  AudioClip::SampleBuffer samples(pcm.count);
+  PcmToFloat(in, pcm.count, pcm.bits, samples.data());
+  return samples;
+}
+
+// A long track read and converted a piece at a time, so no copy of the whole file is made.
+// `head` is what the loader found in the file's head; a file that no longer matches it
+// throws.
+AudioClip::SampleBuffer ReadPcmInPieces(const Platform::ContentReader& reader, const PlainPcm& head, const std::string& name) {
+  const auto changed = [&] { return FormatError("\"" + name + "\" changed while it was read"); };
+  auto start = reader(0, head.offset);
+  if (!start) throw FormatError("\"" + name + "\" could no longer be read");
+  auto now = FindPlainPcm(*start, true);
+  if (!now || now->offset != head.offset || now->count != head.count || now->channels != head.channels || now->bits != head.bits ||
+      now->rate != head.rate)
+    throw changed();
+  const std::size_t sampleBytes = std::size_t(head.bits / 8);
+  const std::size_t piece = (std::size_t(64) << 10) / sampleBytes;  // samples per read
+  AudioClip::SampleBuffer samples(head.count);
+  for (std::size_t done = 0; done < head.count;) {
+    const std::size_t want = std::min(piece, head.count - done);
+    auto bytes = reader(head.offset + done * sampleBytes, want * sampleBytes);
+    if (!bytes || bytes->size() < want * sampleBytes) throw changed();
+    PcmToFloat(bytes->data(), want, head.bits, samples.data() + done);
+    done += want;
+  }
   return samples;
 }
 
@@ -115,16 +145,9 @@ std::shared_ptr<AudioClip> DecodeSdlWav(ResourceFile& file) {
     // A long plain PCM track is read whole by the worker that converts it.
     if (auto pcm = FindPlainPcm(file.bytes, true); pcm && pcm->count > kDeferredSamples) {
       return AudioClip::Deferred(pcm->channels, int(pcm->rate), pcm->count / std::size_t(pcm->channels),
-                                 [reader = file.reader, head = *pcm, name = file.file] {
-                                   auto whole = reader(SIZE_MAX);
-                                   if (!whole) throw FormatError("\"" + name + "\" could no longer be read");
-                                   auto p = FindPlainPcm(*whole);
-                                   if (!p || p->count != head.count || p->channels != head.channels || p->bits != head.bits)
-                                     throw FormatError("\"" + name + "\" changed while it was read");
-                                   return PcmToFloat(whole->data() + p->offset, *p);
-                                 });
+                                 [reader = file.reader, head = *pcm, name = file.file] { return ReadPcmInPieces(reader, head, name); });
     }
-    auto whole = file.reader(SIZE_MAX);
+    auto whole = file.reader(0, SIZE_MAX);
     if (!whole) throw FormatError("the file could no longer be read");
     file.bytes = std::move(*whole);
     file.partial = false;
@@ -162,7 +185,7 @@ std::shared_ptr<AudioClip> DecodeWavWithSdl(const std::vector<std::uint8_t>& byt
   if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) throw FormatError(std::string("cannot convert its samples: ") + SDL_GetError());
   const std::size_t bytesOut = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(length);
   const std::size_t frames = bytesOut / (sizeof(float) * std::size_t(channels));
-  std::vector<float> samples(frames * std::size_t(channels));
+  AudioClip::SampleBuffer samples(frames * std::size_t(channels));
   std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
   return std::make_shared<AudioClip>(std::move(samples), channels, spec.freq);
 }

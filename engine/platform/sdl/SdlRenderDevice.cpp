@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
@@ -72,8 +74,8 @@ struct PixelBlend {
 
 }  // namespace
 
-SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, bool owns, SDL_Surface* surface)
-    : renderer_(renderer), owns_(owns), surface_(surface), text_(std::make_unique<SdlText>(renderer)) {
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, bool owns, SDL_Surface* surface, LargeBlock pixels)
+    : renderer_(renderer), owns_(owns), surface_(surface), surfacePixels_(std::move(pixels)), text_(std::make_unique<SdlText>(renderer)) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   name_ = std::string("SDL ") + (info.name ? info.name : "renderer");
@@ -104,14 +106,22 @@ SdlRenderDevice::~SdlRenderDevice() {
 }
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateOffscreen(int width, int height) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
+  width = std::max(1, width);
+  height = std::max(1, height);
+  // The frame's memory comes in huge pages where it can: each frame is written whole, and a
+  // start would otherwise take a page fault for every 4 KiB of it.
+  LargeBlock pixels(std::size_t(width) * std::size_t(height) * 4);
+  SDL_Surface* surface = !pixels.empty() && width <= INT_MAX / 4
+                             ? SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)
+                             : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (surface && !(surface->flags & SDL_PREALLOC)) pixels = LargeBlock();
   SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   if (!r) {
     Debug::LogError(std::string("The offscreen renderer could not be created: ") + SDL_GetError());
     if (surface) SDL_FreeSurface(surface);
     return nullptr;
   }
-  return std::make_unique<SdlRenderDevice>(r, true, surface);
+  return std::make_unique<SdlRenderDevice>(r, true, surface, std::move(pixels));
 }
 
 bool SdlRenderDevice::InstallOffscreen(App& app) {

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/LargeBlock.h"
 #include "engine/platform/sdl/SdlText.h"
 #include "engine/render/RenderDevice.h"
 
@@ -21,7 +22,8 @@ class App;
 class SdlRenderDevice : public RenderDevice {
 public:
   // Draws with `renderer`, owned when `owns` (and `surface` with it).
-  SdlRenderDevice(SDL_Renderer* renderer, bool owns, SDL_Surface* surface = nullptr);
+  // `pixels`, when given, is the memory of `surface`, freed after it.
+  SdlRenderDevice(SDL_Renderer* renderer, bool owns, SDL_Surface* surface = nullptr, LargeBlock pixels = {});
   ~SdlRenderDevice() override;
   // A software renderer on an offscreen surface of that size; null (logged) on failure.
   static std::unique_ptr<SdlRenderDevice> CreateOffscreen(int width, int height);
@@ -111,6 +113,7 @@ private:
   SDL_Renderer* renderer_;
   bool owns_;
   SDL_Surface* surface_;
+  LargeBlock surfacePixels_;
   std::string name_;
   std::unique_ptr<SdlText> text_;
   std::map<std::tuple<std::uint64_t, int, int>, Uploaded> textures_;

@@ -222,7 +222,7 @@ TEST(AudioMixer, ADeferredClipStartsFromItsFirstFrameOnceItsSamplesAreIn) {
   std::shared_future<void> released = release.get_future().share();
   auto clip = Vanto::AudioClip::Deferred(1, 44100, 4, [released] {
     released.wait();
-    return std::vector<float>{0.5f, 0.25f, 0.125f};  // one short: padded with silence
+    return Vanto::AudioClip::SampleBuffer{0.5f, 0.25f, 0.125f};  // one short: padded with silence
   });
   EXPECT_EQ(clip->Frames(), 4u);
   EXPECT_FALSE(clip->Ready());
@@ -232,7 +232,7 @@ TEST(AudioMixer, ADeferredClipStartsFromItsFirstFrameOnceItsSamplesAreIn) {
   EXPECT_EQ(Mix(m, 2), std::vector<float>(4, 0.0f)) << "silent while the samples are made";
   EXPECT_EQ(m.Time(voice), 0.0);
   release.set_value();
-  EXPECT_EQ(clip->Samples(), (std::vector<float>{0.5f, 0.25f, 0.125f, 0.0f})) << "a reader waits for them";
+  EXPECT_EQ(clip->Samples(), (Vanto::AudioClip::SampleBuffer{0.5f, 0.25f, 0.125f, 0.0f})) << "a reader waits for them";
   EXPECT_EQ(Mix(m, 4), (std::vector<float>{0.5f, 0.5f, 0.25f, 0.25f, 0.125f, 0.125f, 0, 0}));
   EXPECT_FALSE(m.IsPlaying(voice));
 }

@@ -2,6 +2,7 @@
 // disk driver writes what the device played to a file, which is read back here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -149,4 +150,29 @@ TEST(SdlAudio, LongSoundResourcesLoadWholeFromTheirHead) {
     EXPECT_EQ(clip->Samples(), sdl->Samples()) << path;
   }
   EXPECT_FALSE(Vanto::Debug::Contains("cannot decode", Vanto::LogLevel::Error));
+}
+
+// A long track whose file changes after its head was read (cut short, or another format) is an
+// error and plays as silence of the length first read, never as other samples.
+TEST(SdlAudio, ATrackThatChangesWhileReadPlaysAsSilence) {
+  std::vector<std::int16_t> ramp(300000, 1000);
+  const std::string wav = AudioTest::WavFile(1, 22050, 16, AudioTest::Pcm16(ramp));
+  const std::string other = AudioTest::WavFile(1, 44100, 16, AudioTest::Pcm16(ramp));
+  const std::pair<const char*, std::string> changes[] = {{"cut short", wav.substr(0, 200000)}, {"another rate", other}};
+  for (const auto& [name, now] : changes) {
+    Vanto::Debug::ClearCaptured();
+    Vanto::ResourceFile file{"Sounds/Track", "Sounds/Track.wav", std::vector<std::uint8_t>(wav.begin(), wav.begin() + 65536)};
+    file.partial = true;
+    file.reader = [now = now](std::size_t offset, std::size_t maxBytes) -> std::optional<std::vector<std::uint8_t>> {
+      if (offset >= now.size()) return std::vector<std::uint8_t>{};
+      const std::size_t n = std::min(maxBytes, now.size() - offset);
+      return std::vector<std::uint8_t>(now.begin() + std::ptrdiff_t(offset), now.begin() + std::ptrdiff_t(offset + n));
+    };
+    auto clip = Vanto::DecodeSdlWav(file);
+    ASSERT_TRUE(clip) << name;
+    const auto& samples = clip->Samples();  // waits for the worker
+    EXPECT_EQ(clip->Frames(), ramp.size()) << name;
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; })) << name;
+    EXPECT_TRUE(Vanto::Debug::Contains("changed while it was read", Vanto::LogLevel::Error)) << name;
+  }
 }

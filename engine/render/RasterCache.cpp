@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMagic[4] = {'V', 'R', 'S', 'T'};
-constexpr std::uint32_t kVersion = 1;
+// 2: the pixels carry a Checksum (1 had a Hash).
+constexpr std::uint32_t kVersion = 2;
 // Guards against giant allocations from a foreign file that happens to carry the magic.
 constexpr std::uint32_t kMaxSide = 8192;
 
@@ -32,8 +33,8 @@ struct Header {
   std::uint32_t version;
   std::uint32_t width;
   std::uint32_t height;
-  std::uint64_t source;  // hash of the SVG bytes
-  std::uint64_t pixels;  // hash of the pixels
+  std::uint64_t source;  // Hash of the SVG bytes
+  std::uint64_t pixels;  // Checksum of the pixels
 };
 static_assert(sizeof(Header) == 32);
 
@@ -98,6 +99,23 @@ std::uint64_t Hash(const std::uint8_t* bytes, std::size_t size) {
   return Mix(Mix(h, tail), size);
 }
 
+std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t size) {
+  // Each step (h ^ w) * K is one-to-one in h for an odd K, so a change in one word reaches the
+  // lane's end state, and the closing Mix is one-to-one in each lane.
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  std::uint64_t lanes[4] = {size, 0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull};
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    std::uint64_t v[4];
+    std::memcpy(v, bytes + i, 32);
+    for (int k = 0; k < 4; ++k) lanes[k] = (lanes[k] ^ v[k]) * kOdd;
+  }
+  std::uint64_t tail[4] = {};
+  if (size > i) std::memcpy(tail, bytes + i, size - i);
+  for (int k = 0; k < 4; ++k) lanes[k] = (lanes[k] ^ tail[k]) * kOdd;
+  return Mix(Mix(Mix(lanes[0], lanes[1]), lanes[2]), lanes[3]);
+}
+
 std::string Directory() {
   std::string cache = Application::TemporaryCachePath();
   return cache.empty() ? std::string() : cache + "/rasters";
@@ -121,15 +139,17 @@ std::optional<PixelImage> Load(const std::vector<std::uint8_t>& svg, int width, 
   void* map = size >= sizeof(Header) ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
   ::close(fd);
   std::optional<PixelImage> image;
+  bool older = false;  // written by an earlier version: replaced without a word
   if (map != MAP_FAILED) {
     std::shared_ptr<const void> keep(map, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
     Header h{};
     std::memcpy(&h, map, sizeof h);
     const auto* pixels = static_cast<const std::uint8_t*>(map) + sizeof h;
     const std::size_t rest = size - sizeof h;
+    older = std::memcmp(h.magic, kMagic, 4) == 0 && h.version < kVersion;
     if (std::memcmp(h.magic, kMagic, 4) == 0 && h.version == kVersion && h.width > 0 && h.height > 0 && h.width <= kMaxSide &&
         h.height <= kMaxSide && rest == std::size_t(h.width) * std::size_t(h.height) * 4 && h.source == source &&
-        h.pixels == Hash(pixels, rest)) {
+        h.pixels == Checksum(pixels, rest)) {
       image.emplace();
       image->width = int(h.width);
       image->height = int(h.height);
@@ -137,7 +157,7 @@ std::optional<PixelImage> Load(const std::vector<std::uint8_t>& svg, int width, 
     }
   }
   if (!image) {
-    Debug::LogWarning("Raster cache: the entry " + path + " is damaged; it is removed and made again.");
+    if (!older) Debug::LogWarning("Raster cache: the entry " + path + " is damaged; it is removed and made again.");
     std::error_code ec;
     fs::remove(path, ec);
   }
@@ -155,7 +175,7 @@ void Store(const std::vector<std::uint8_t>& svg, int width, int height, const Pi
   h.width = std::uint32_t(image.width);
   h.height = std::uint32_t(image.height);
   h.source = Hash(svg.data(), svg.size());
-  h.pixels = Hash(image.rgba.data(), image.rgba.size());
+  h.pixels = Checksum(image.rgba.data(), image.rgba.size());
   std::vector<std::uint8_t> bytes(sizeof h + image.rgba.size());
   std::memcpy(bytes.data(), &h, sizeof h);
   std::memcpy(bytes.data() + sizeof h, image.rgba.data(), image.rgba.size());

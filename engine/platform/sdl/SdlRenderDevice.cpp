@@ -26,6 +26,53 @@ enum BlockKind : std::uint8_t { kMixed, kTransparent, kFlat, kOpaque };
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
+// Over a block of texels: the OR of all (clear when its alpha is 0), the AND (opaque when its
+// alpha is 255) and the OR of their differences from the first (one colour when 0).
+struct BlockBits {
+  std::uint32_t any = 0, all = ~0u, diff = 0;
+};
+
+// Branch-free over `rows` rows of `cols` texels. An inner block's rows are nine texels: two
+// groups of four in vector registers (SSE2 or NEON through the compiler's vector types) and
+// one more.
+using Texels4 = std::uint32_t __attribute__((vector_size(16)));
+
+BlockBits ScanBlock(const std::uint8_t* at, std::size_t stride, int rows, int cols, std::uint32_t first) {
+  BlockBits b;
+  if (cols == 9) {
+    const Texels4 f = {first, first, first, first};
+    Texels4 any = {0, 0, 0, 0}, all = ~any, diff = any;
+    for (int y = 0; y < rows; ++y, at += stride) {
+      Texels4 p, q;
+      std::memcpy(&p, at, 16);
+      std::memcpy(&q, at + 16, 16);
+      any |= p | q;
+      all &= p & q;
+      diff |= (p ^ f) | (q ^ f);
+      std::uint32_t c;
+      std::memcpy(&c, at + 32, 4);
+      b.any |= c;
+      b.all &= c;
+      b.diff |= c ^ first;
+    }
+    for (int k = 0; k < 4; ++k) {
+      b.any |= any[k];
+      b.all &= all[k];
+      b.diff |= diff[k];
+    }
+    return b;
+  }
+  for (int y = 0; y < rows; ++y, at += stride)
+    for (int x = 0; x < cols; ++x) {
+      std::uint32_t c;
+      std::memcpy(&c, at + std::size_t(x) * 4, 4);
+      b.any |= c;
+      b.all &= c;
+      b.diff |= c ^ first;
+    }
+  return b;
+}
+
 // Interpolates two RGBA pixels by f/256 (f < 256), two channels at a time.
 inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, unsigned f) {
   const std::uint32_t m = 0x00ff00ff;
@@ -167,25 +214,16 @@ SdlRenderDevice::Uploaded* SdlRenderDevice::TextureFor(Texture& texture, Variant
       u.blocksWide = bw;
       u.blockKind.assign(std::size_t(bw) * std::size_t(bh), kMixed);
       u.blockColour.assign(u.blockKind.size(), 0);
+      const std::size_t stride = std::size_t(img.width) * 4;
       for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
+          const std::uint8_t* at = px + std::size_t(by * 8) * stride + std::size_t(bx * 8) * 4;
           std::uint32_t first;
-          std::memcpy(&first, px + (std::size_t(by * 8) * std::size_t(img.width) + std::size_t(bx * 8)) * 4, 4);
-          // Branch-free over the block: the OR of all texels (clear when its alpha is 0), the
-          // AND (opaque when its alpha is 255), the OR of their differences from the first.
-          std::uint32_t any = 0, all = ~0u, diff = 0;
-          const int x0 = bx * 8, x1 = std::min(img.width - 1, bx * 8 + 8);
-          for (int y = by * 8; y <= std::min(img.height - 1, by * 8 + 8); ++y) {
-            const std::uint8_t* row = px + (std::size_t(y) * std::size_t(img.width) + std::size_t(x0)) * 4;
-            for (int x = 0; x <= x1 - x0; ++x) {
-              std::uint32_t c;
-              std::memcpy(&c, row + std::size_t(x) * 4, 4);
-              any |= c;
-              all &= c;
-              diff |= c ^ first;
-            }
-          }
-          const bool transparent = (any >> 24) == 0, opaque = (all >> 24) == 255, flat = diff == 0;
+          std::memcpy(&first, at, 4);
+          // The block and the texels a filtered copy reads beside it (9 x 9, fewer at the edges).
+          const int rows = std::min(img.height - 1, by * 8 + 8) - by * 8 + 1, cols = std::min(img.width - 1, bx * 8 + 8) - bx * 8 + 1;
+          const BlockBits bits = ScanBlock(at, stride, rows, cols, first);
+          const bool transparent = (bits.any >> 24) == 0, opaque = (bits.all >> 24) == 255, flat = bits.diff == 0;
           std::size_t i = std::size_t(by) * std::size_t(bw) + std::size_t(bx);
           u.blockKind[i] = transparent ? kTransparent : flat ? kFlat : opaque ? kOpaque : kMixed;
           u.blockColour[i] = first;
@@ -343,12 +381,20 @@ bool SdlRenderDevice::CopyNearOnSurface(const std::uint8_t* pixels, int pixelWid
       const std::uint8_t* kinds = blocks ? blocks + std::size_t(ty >> 3) * blocksWide : nullptr;
       int tx = src.x + x0 - dx;
       const std::uint8_t* from = row + std::size_t(tx) * 4;
+      // A block copied whole: opaque, or flat in an opaque colour.
+      const auto whole = [&](int block) {
+        const std::uint8_t kind = kinds[block];
+        return kind == kOpaque || (kind == kFlat && (entry->blockColour[std::size_t(ty >> 3) * blocksWide + std::size_t(block)] >> 24) == 255);
+      };
       for (int x = x0; x < x1;) {
-        const int run = std::min(x1 - x, 8 - (tx & 7));
+        int run = std::min(x1 - x, 8 - (tx & 7));
         const std::uint8_t kind = kinds ? kinds[tx >> 3] : std::uint8_t(kMixed);
         if (kind == kTransparent) {
-          // nothing to draw
-        } else if (!blend.modulate && (kind == kOpaque || (kind == kFlat && from[3] == 255))) {
+          // Nothing to draw here, nor in the clear blocks that follow.
+          while (x + run < x1 && kinds[(tx + run) >> 3] == kTransparent) run += std::min(x1 - x - run, 8);
+        } else if (!blend.modulate && kinds && whole(tx >> 3)) {
+          // One copy for the run of whole blocks.
+          while (x + run < x1 && whole((tx + run) >> 3)) run += std::min(x1 - x - run, 8);
           std::memcpy(d, from, std::size_t(run) * 4);
         } else {
           for (int k = 0; k < run; ++k) {

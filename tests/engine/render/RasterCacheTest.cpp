@@ -163,6 +163,16 @@ TEST_F(RasterCacheFiles, ADamagedEntryIsRemovedAndMadeAgain) {
     EXPECT_EQ(DrawDot(), (Rgb{255, 255, 255}));
     EXPECT_FALSE(Debug::Contains("is damaged", LogLevel::Warning));
   }
+  // An entry of an earlier format is not damage: it is made again without a warning.
+  PlantRedEntry();
+  {
+    std::fstream f(Entry(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4);
+    f.put('\x01');
+  }
+  Debug::ClearCaptured();
+  EXPECT_EQ(DrawDot(), (Rgb{255, 255, 255}));
+  EXPECT_FALSE(Debug::Contains("is damaged", LogLevel::Warning));
 }
 
 TEST_F(RasterCacheFiles, TheOldestEntriesGoWhenTheBudgetIsExceeded) {

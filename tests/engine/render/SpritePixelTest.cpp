@@ -240,3 +240,48 @@ TEST_F(SpritePixels, SnapshotIntoARenderTextureKeepsTheCameraView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 64 x 16 picture whose 8 x 8 blocks are of every kind the offscreen 1:1 copy treats apart:
+// clear, opaque in one colour, opaque in stripes, translucent in one colour, half clear and
+// half opaque, with runs of each beside one another.
+constexpr const char* kBlocks =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"16\" shape-rendering=\"crispEdges\">"
+    "<rect x=\"16\" y=\"0\" width=\"16\" height=\"16\" fill=\"#ff0000\"/>"
+    "<rect x=\"32\" y=\"0\" width=\"1\" height=\"16\" fill=\"#00ff00\"/><rect x=\"33\" y=\"0\" width=\"1\" height=\"16\" fill=\"#0000ff\"/>"
+    "<rect x=\"34\" y=\"0\" width=\"6\" height=\"16\" fill=\"#00ffff\"/>"
+    "<rect x=\"40\" y=\"0\" width=\"8\" height=\"16\" fill=\"#0000ff\" fill-opacity=\"0.5\"/>"
+    "<rect x=\"48\" y=\"0\" width=\"4\" height=\"16\" fill=\"#00ff00\"/>"
+    "<rect x=\"56\" y=\"0\" width=\"8\" height=\"8\" fill=\"#ffff00\"/><rect x=\"56\" y=\"8\" width=\"8\" height=\"8\" fill=\"#ff00ff\"/>"
+    "</svg>";
+
+}  // namespace
+
+// Drawn at its own size, partly off the right edge of the screen, each pixel is the picture's
+// put over the background the way SDL blends (clear shows the background, opaque replaces it).
+TEST_F(SpritePixels, AOneToOneCopyBlendsEveryKindOfBlockExactly) {
+  PixelApp q;
+  q.AddCamera(1, Color(0.25f, 0.5f, 0.75f, 1));
+  q.t.content().Write("Sprites/Blocks.svg", kBlocks);
+  auto* blocks = q.AddSprite("Sprites/Blocks", {0.9f, 0, 0});  // left edge at x 158, top at y 92
+  const PixelImage screen = q.Frame();
+  const PixelImage& picture = blocks->sprite()->GetTexture()->Pixels();
+  ASSERT_EQ(picture.width, 64);
+  const int bg[3] = {64, 128, 191};
+  int translucent = 0, clear = 0;
+  for (int y = 80; y < 120; ++y)
+    for (int x = 140; x < 200; ++x) {
+      const bool inside = x >= 158 && y >= 92 && y < 108;
+      const std::uint8_t* s = inside ? picture.rgba.data() + (std::size_t(y - 92) * 64 + std::size_t(x - 158)) * 4 : nullptr;
+      const int a = s ? s[3] : 0;
+      translucent += a > 0 && a < 255;
+      clear += s && a == 0;
+      Rgb want{};
+      int* w[3] = {&want.r, &want.g, &want.b};
+      for (int c = 0; c < 3; ++c) *w[c] = a == 255 ? s[c] : a == 0 ? bg[c] : (s[c] * a >> 8) + (bg[c] * (255 - a) >> 8);
+      ASSERT_EQ(At(screen, x, y), want) << "at " << x << ", " << y;
+    }
+  EXPECT_GT(translucent, 0);
+  EXPECT_GT(clear, 0);
+}

@@ -11,12 +11,12 @@
 namespace Vanto {
 namespace {
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kPage = 4096;
 // Below this a huge page would waste more than half of itself.
 constexpr std::size_t kMapFrom = std::size_t(1) << 20;
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
 // The length mapped for `bytes`: whole huge pages, and the rest in small pages unless it nearly
 // fills one more huge page (a 540 x 960 frame is 23 KiB short of 2 MiB).
 std::size_t MapLength(std::size_t bytes) {

@@ -31,8 +31,9 @@ void PruneFolder(const std::string& dir, const std::string& extension);
 
 // A 64-bit hash of bytes (keys, sources).
 std::uint64_t Hash(const std::uint8_t* bytes, std::size_t size);
-// A 64-bit checksum of stored pixels, about twice as quick as Hash, that sees any change within
-// one 8-byte word for certain (others with the odds of a 64-bit hash).
+// A 64-bit checksum of stored pixels, cheaper than Hash (one multiply a word, on a shorter chain),
+// that sees any change within one 8-byte word for certain (others with the odds of a 64-bit
+// hash).
 std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace Vanto::RasterCache

@@ -126,8 +126,11 @@ public:
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void OnTriggerEnter2D(Vanto::Collider2D* other) override;
   void OnTriggerStay2D(Vanto::Collider2D* other) override;
   void OnTriggerExit2D(Vanto::Collider2D* other) override;
+  void OnCollisionEnter2D(Vanto::Collider2D* other) override;
+  void OnCollisionExit2D(Vanto::Collider2D* other) override;
 
 private:
   friend class FsmAction;
@@ -148,6 +151,9 @@ private:
   template <class F>
   void RunStep(F&& step);
   void Drain();
+  // Hands a physics notification to the active state's actions that asked for them.
+  template <class F>
+  void ForwardPhysics(const char* step, F&& call);
   void Handle(const Pending& p);
   void HandleEvent(FsmEvent event);
   void Transition(FsmState* target);

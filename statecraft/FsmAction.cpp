@@ -12,7 +12,7 @@ namespace Statecraft {
 namespace {
 struct Entry {
   std::type_index type;
-  FsmActionRegistry::Factory make;
+  ActionInfo info;
 };
 std::map<std::string, Entry, std::less<>>& ByName() {
   static std::map<std::string, Entry, std::less<>> m;
@@ -24,15 +24,28 @@ std::unordered_map<std::type_index, std::string>& ByType() {
 }
 }  // namespace
 
-void FsmActionRegistry::Add(std::string name, std::type_index type, Factory make) {
+void FsmActionRegistry::Add(std::string name, std::type_index type, Factory make, std::string group,
+                            std::string description) {
   if (ByName().count(name)) throw Vanto::KeyError("An action named \"" + name + "\" is already registered.");
   ByType().emplace(type, name);
-  ByName().emplace(std::move(name), Entry{type, make});
+  ActionInfo info{name, std::move(group), std::move(description), make};
+  ByName().emplace(std::move(name), Entry{type, std::move(info)});
 }
 
 FsmActionRegistry::Factory FsmActionRegistry::Find(std::string_view name) {
   auto it = ByName().find(name);
-  return it == ByName().end() ? nullptr : it->second.make;
+  return it == ByName().end() ? nullptr : it->second.info.make;
+}
+
+const ActionInfo* FsmActionRegistry::Info(std::string_view name) {
+  auto it = ByName().find(name);
+  return it == ByName().end() ? nullptr : &it->second.info;
+}
+
+std::vector<const ActionInfo*> FsmActionRegistry::All() {
+  std::vector<const ActionInfo*> out;
+  for (auto& [name, e] : ByName()) out.push_back(&e.info);
+  return out;
 }
 
 std::string FsmActionRegistry::NameOf(const FsmAction& action) {

@@ -39,11 +39,19 @@ public:
   virtual void OnUpdate() {}
   virtual void OnExit() {}
   virtual bool OnEvent(FsmEvent /*event*/) { return false; }
-  // Called only after RequestTriggerCallbacks(), while the action's state is active.
+  // Called only after RequestTriggerCallbacks(), while the action's state is active: the 2D
+  // trigger and collision notifications of the machine's object.
+  virtual void OnTriggerEnter2D(Vanto::Collider2D* /*other*/) {}
   virtual void OnTriggerStay2D(Vanto::Collider2D* /*other*/) {}
   virtual void OnTriggerExit2D(Vanto::Collider2D* /*other*/) {}
+  virtual void OnCollisionEnter2D(Vanto::Collider2D* /*other*/) {}
+  virtual void OnCollisionExit2D(Vanto::Collider2D* /*other*/) {}
   // The inputs, by name, for content.
   virtual void Fields(Vanto::FieldVisitor& /*v*/) {}
+  // What is wrong with the inputs as content set them (a required input left out, an input that
+  // must be bound to a variable given as a constant), or empty. Checked when the machine loads,
+  // so a mistake is a content error naming file, machine, state and action.
+  virtual std::string InputProblem() const { return {}; }
 
   // Reports the action finished for this entry of its state; when every action of the state has
   // finished, the state receives "FINISHED". Finishing ends only the every-frame step.
@@ -77,7 +85,7 @@ public:
   void LogWarning(std::string_view message) const;
 
 protected:
-  // Asks the machine to forward 2D trigger stay and exit notifications to this action.
+  // Asks the machine to forward the 2D trigger and collision notifications to this action.
   void RequestTriggerCallbacks();
 
 private:
@@ -91,21 +99,35 @@ private:
   bool exits_ = true;
 };
 
+// What the registry knows of an action class: its name, the group it is listed under in the
+// docs and the tools (empty: not listed), and a one-line description.
+struct ActionInfo {
+  std::string name;
+  std::string group;
+  std::string description;
+  std::unique_ptr<FsmAction> (*make)();
+};
+
 class FsmActionRegistry {
 public:
   using Factory = std::unique_ptr<FsmAction> (*)();
-  static void Add(std::string name, std::type_index type, Factory make);
+  static void Add(std::string name, std::type_index type, Factory make, std::string group = {},
+                  std::string description = {});
   // Null when no action of that name is registered.
   static Factory Find(std::string_view name);
+  static const ActionInfo* Info(std::string_view name);
   static std::string NameOf(const FsmAction& action);
   static std::vector<std::string> Names();
+  // Every registered action, by name.
+  static std::vector<const ActionInfo*> All();
 };
 
 // static Statecraft::RegisterAction<LWPickUpItem> reg("LWPickUpItem");
+// static Statecraft::RegisterAction<Wait> reg("Wait", "Flow", "Waits ... then finishes.");
 template <class T>
 struct RegisterAction {
-  explicit RegisterAction(const char* name) {
-    FsmActionRegistry::Add(name, typeid(T), &FsmAction::Make<T>);
+  explicit RegisterAction(const char* name, const char* group = "", const char* description = "") {
+    FsmActionRegistry::Add(name, typeid(T), &FsmAction::Make<T>, group, description);
   }
 };
 

@@ -103,6 +103,7 @@ using FsmFloat = FsmValue<float>;
 using FsmBool = FsmValue<bool>;
 using FsmString = FsmValue<std::string>;
 using FsmVector3 = FsmValue<Vanto::Vector3>;
+using FsmColor = FsmValue<Vanto::Color>;
 
 // An object reference: a scene object or component ({"ref": id}), or an asset by path.
 class FsmObject : public FsmValue<ObjectValue> {
@@ -190,6 +191,20 @@ private:
 }  // namespace Statecraft
 
 namespace Vanto {
+
+template <class T>
+struct FieldKind<Statecraft::FsmValue<T>> {
+  static std::string Name() { return FieldKind<T>::Name() + " or variable"; }
+};
+template <> struct FieldKind<Statecraft::ObjectValue> { static std::string Name() { return "object"; } };
+template <> struct FieldKind<Statecraft::FsmObject> { static std::string Name() { return "object or variable"; } };
+template <class E>
+struct FieldKind<Statecraft::FsmEnum<E>> {
+  static std::string Name() { return FieldKind<E>::Name() + " (or int variable)"; }
+};
+template <> struct FieldKind<Statecraft::FsmEvent> { static std::string Name() { return "event"; } };
+template <> struct FieldKind<Statecraft::FsmOwnerDefault> { static std::string Name() { return "owner or object"; } };
+template <> struct FieldKind<Statecraft::FsmEventTarget> { static std::string Name() { return "event target"; } };
 
 template <class T>
 struct FieldCodec<Statecraft::FsmValue<T>> {

@@ -10,6 +10,7 @@ namespace {
 constexpr std::pair<VarType, const char*> kTypeNames[] = {
     {VarType::Int, "int"},       {VarType::Float, "float"},   {VarType::Bool, "bool"},
     {VarType::String, "string"}, {VarType::Object, "object"}, {VarType::Vector3, "vector3"},
+    {VarType::Color, "color"},
 };
 
 constexpr std::size_t kWarningCapacity = 1000;
@@ -76,6 +77,7 @@ void FsmVariable::ReadValue(const Vanto::Json& j, Vanto::ContentContext& ctx) {
     case VarType::Bool: Vanto::FieldCodec<bool>::Read(j, b_, ctx); break;
     case VarType::String: Vanto::FieldCodec<std::string>::Read(j, s_, ctx); break;
     case VarType::Vector3: Vanto::FieldCodec<Vanto::Vector3>::Read(j, v_, ctx); break;
+    case VarType::Color: Vanto::FieldCodec<Vanto::Color>::Read(j, c_, ctx); break;
     case VarType::Object:
       o_ = {};
       if (j.is_null()) break;
@@ -96,6 +98,7 @@ Vanto::Json FsmVariable::WriteValue(Vanto::ContentContext& ctx) const {
     case VarType::Bool: return b_;
     case VarType::String: return s_;
     case VarType::Vector3: return Vanto::FieldCodec<Vanto::Vector3>::Write(v_, ctx);
+    case VarType::Color: return Vanto::FieldCodec<Vanto::Color>::Write(c_, ctx);
     case VarType::Object:
       if (!o_.assetPath.empty()) return o_.assetPath;
       return ctx.RefTo(o_.object.Get());

@@ -16,7 +16,7 @@
 
 namespace Statecraft {
 
-enum class VarType { Int, Float, Bool, String, Object, Vector3 };
+enum class VarType { Int, Float, Bool, String, Object, Vector3, Color };
 
 const char* VarTypeName(VarType type);
 std::optional<VarType> VarTypeFromName(std::string_view name);
@@ -50,6 +50,7 @@ template <> struct VarTypeOf<bool> { static constexpr VarType value = VarType::B
 template <> struct VarTypeOf<std::string> { static constexpr VarType value = VarType::String; };
 template <> struct VarTypeOf<ObjectValue> { static constexpr VarType value = VarType::Object; };
 template <> struct VarTypeOf<Vanto::Vector3> { static constexpr VarType value = VarType::Vector3; };
+template <> struct VarTypeOf<Vanto::Color> { static constexpr VarType value = VarType::Color; };
 
 class FsmVariable {
 public:
@@ -70,6 +71,7 @@ public:
     else if constexpr (std::is_same_v<T, std::string>) return s_;
     else if constexpr (std::is_same_v<T, ObjectValue>) return o_;
     else if constexpr (std::is_same_v<T, Vanto::Vector3>) return v_;
+    else if constexpr (std::is_same_v<T, Vanto::Color>) return c_;
     else static_assert(sizeof(T) == 0, "no variable of this kind");
   }
   template <class T>
@@ -98,6 +100,7 @@ private:
   bool b_ = false;
   std::string s_;
   Vanto::Vector3 v_{};
+  Vanto::Color c_{1, 1, 1, 1};
   ObjectValue o_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/core/App.h"
 
 #include <algorithm>
+#include <random>
 
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
@@ -37,6 +38,8 @@ App::App(AppOptions options)
       scenes_(std::make_unique<SceneTable>()),
       firstScene_(std::move(options.firstScene)),
       runStartupHooks_(options.runStartupHooks) {
+  if (options.randomSeed) random_.Seed(*options.randomSeed);
+  else if (!platform_->IsHeadless()) random_.Seed((std::uint64_t(std::random_device{}()) << 32) | std::random_device{}());
   previous_ = g_current;
   g_current = this;
   for (SystemFactory f : Factories())

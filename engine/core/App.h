@@ -16,6 +16,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -47,6 +48,8 @@ struct AppOptions {
   std::unique_ptr<Platform> platform;  // the null platform when empty
   std::string firstScene;              // loaded by Start
   bool runStartupHooks = true;
+  // The random source's seed; none: fixed on a headless platform, from the device otherwise.
+  std::optional<std::uint64_t> randomSeed;
 };
 
 class App {
@@ -78,6 +81,7 @@ public:
   bool MultiTouch() const { return multiTouch_; }
   void MultiTouch(bool on) { multiTouch_ = on; }
   ResourceCache& Cache() { return *cache_; }
+  RandomSource& GetRandom() { return random_; }
   SceneTable& Scenes() { return *scenes_; }
 
   template <class T>
@@ -102,6 +106,7 @@ private:
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   Clock clock_;
   InputState input_;
+  RandomSource random_;
   std::string firstScene_;
   bool runStartupHooks_ = true;
   bool started_ = false;

@@ -54,6 +54,9 @@ public:
   virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
   virtual void OnTriggerStay2D(Collider2D* /*other*/) {}
   virtual void OnTriggerExit2D(Collider2D* /*other*/) {}
+  // Two solid (non-trigger) colliders began or ended touching; other is the collider touched.
+  virtual void OnCollisionEnter2D(Collider2D* /*other*/) {}
+  virtual void OnCollisionExit2D(Collider2D* /*other*/) {}
   // Image step of a camera's components: called after the camera rendered, src to dst.
   virtual void OnRenderImage(RenderTexture* /*src*/, RenderTexture* /*dst*/) {}
   // Whether this component takes part in the image steps (avoids a virtual call per frame).

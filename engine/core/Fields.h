@@ -46,6 +46,19 @@ struct ContentContext {
 template <class T, class Enable = void>
 struct FieldCodec;
 
+// How a field's kind reads in docs and editor schemas; specialised next to each codec.
+template <class T, class Enable = void>
+struct FieldKind {
+  static std::string Name() { return "value"; }
+};
+
+// One declared field as the describing visitor sees it.
+struct FieldInfo {
+  std::string name;
+  std::string kind;
+  Json defaultValue;  // the field's value as content would write it
+};
+
 // Names for an enum in content; specialise with a list of (name, value).
 template <class E>
 struct EnumNames {
@@ -58,8 +71,11 @@ public:
   FieldVisitor(const Json& in, ContentContext& ctx) : in_(&in), ctx_(ctx) {}
   // Writes fields into *out.
   FieldVisitor(Json* out, ContentContext& ctx) : out_(out), ctx_(ctx) {}
+  // Lists the fields with their kinds and current values (docs, editor schemas).
+  FieldVisitor(std::vector<FieldInfo>* describe, ContentContext& ctx) : describe_(describe), ctx_(ctx) {}
 
   bool Reading() const { return in_ != nullptr; }
+  bool Describing() const { return describe_ != nullptr; }
   ContentContext& Context() { return ctx_; }
 
   template <class T>
@@ -73,6 +89,8 @@ public:
       } catch (const std::exception& e) {
         ctx_.Fail("field '" + std::string(name) + "': " + e.what());
       }
+    } else if (describe_) {
+      describe_->push_back({std::string(name), FieldKind<T>::Name(), FieldCodec<T>::Write(value, ctx_)});
     } else {
       (*out_)[std::string(name)] = FieldCodec<T>::Write(value, ctx_);
     }
@@ -90,6 +108,7 @@ public:
 private:
   const Json* in_ = nullptr;
   Json* out_ = nullptr;
+  std::vector<FieldInfo>* describe_ = nullptr;
   ContentContext& ctx_;
   std::unordered_set<std::string> seen_;
 };
@@ -101,6 +120,35 @@ std::vector<float> ReadFloats(const Json& j, std::size_t min, std::size_t max);
 template <class T>
 concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
 }  // namespace detail
+
+template <> struct FieldKind<int> { static std::string Name() { return "int"; } };
+template <> struct FieldKind<float> { static std::string Name() { return "float"; } };
+template <> struct FieldKind<double> { static std::string Name() { return "number"; } };
+template <> struct FieldKind<bool> { static std::string Name() { return "bool"; } };
+template <> struct FieldKind<std::string> { static std::string Name() { return "text"; } };
+template <> struct FieldKind<Vector2> { static std::string Name() { return "vector2"; } };
+template <> struct FieldKind<Vector3> { static std::string Name() { return "vector3"; } };
+template <> struct FieldKind<Vector4> { static std::string Name() { return "vector4"; } };
+template <> struct FieldKind<Color> { static std::string Name() { return "colour"; } };
+template <> struct FieldKind<Rect> { static std::string Name() { return "rectangle"; } };
+template <> struct FieldKind<Boxed> { static std::string Name() { return "boxed value"; } };
+template <> struct FieldKind<Json> { static std::string Name() { return "JSON"; } };
+template <class E>
+struct FieldKind<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static std::string Name() {
+    std::string out = "one of";
+    const char* sep = " ";
+    for (auto& [name, value] : EnumNames<E>::values) {
+      out += sep + name;
+      sep = ", ";
+    }
+    return EnumNames<E>::values.empty() ? "enumeration number" : out;
+  }
+};
+template <class T>
+struct FieldKind<std::vector<T>> {
+  static std::string Name() { return "list of " + FieldKind<T>::Name(); }
+};
 
 template <>
 struct FieldCodec<int> {
@@ -349,6 +397,23 @@ struct FieldCodec<AssetRef<T>> {
   static Json Write(const AssetRef<T>& v, ContentContext&) {
     return v.Path().empty() ? Json(nullptr) : Json(v.Path());
   }
+};
+
+template <class T>
+struct FieldKind<Ref<T>> {
+  static std::string Name() { return "reference"; }
+};
+template <class T>
+struct FieldKind<AssetRef<T>> {
+  static std::string Name() { return "asset path"; }
+};
+template <>
+struct FieldKind<CallList> {
+  static std::string Name() { return "call list"; }
+};
+template <class T>
+struct FieldKind<std::map<std::string, T>> {
+  static std::string Name() { return "map of " + FieldKind<T>::Name(); }
 };
 
 template <>

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Language.h"
 #include "engine/core/Object.h"
 
 namespace Vanto {
@@ -21,16 +22,15 @@ public:
   static constexpr int StageVisbleBox_Switch_Mask = 1;
   static constexpr int StageVisbleBox_Camera_Mask = 2;
 
-  static constexpr const char* LangEn = "en";
-  static constexpr const char* LangJp = "jp";
-  static constexpr const char* LangKo = "ko";
-  static constexpr const char* LangZhCn = "zh-cn";
-  static constexpr const char* LangZhHk = "zh-hk";
+  static constexpr const char* LangEn = Vanto::Language::En;
+  static constexpr const char* LangJp = Vanto::Language::Jp;
+  static constexpr const char* LangKo = Vanto::Language::Ko;
+  static constexpr const char* LangZhCn = Vanto::Language::ZhCn;
+  static constexpr const char* LangZhHk = Vanto::Language::ZhHk;
 
-  // The language key of the device language.
+  // The language key of the device language (Vanto::Language::SystemKey).
   static std::string SystemLanguage();
-  // The language key of a locale name such as "ja", "zh-Hans", "zh_TW", "ko-KR"; anything not
-  // Japanese, Korean or Chinese is "en".
+  // The language key of a locale name (Vanto::Language::KeyOf).
   static std::string LanguageKeyOf(std::string_view locale);
 
   // The UI rectangle into which dragged bag items are moved; the HUD sets it while it is shown.

@@ -5,7 +5,6 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Stagebit.h"
 #include "engine/tween/Tween.h"
-#include "game/launch/LWHelpUtils.h"
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
 
@@ -20,8 +19,11 @@ void LevelName::Start() {
   if (!level) {
     // Opened directly (tools, screenshots): the scene's own text stays.
     Vanto::Debug::LogWarning("LevelName: no level is being opened");
-  } else if (Vanto::Text* text = m_Text.Get()) {
-    text->SetText(LevelNameVoCfgMgr::SP().TitleOf(level->ID, LWHelpUtils::SystemLanguage()));
+  } else {
+    // A level without a title in the table shows its id.
+    if (Vanto::Text* text = m_Text.Get()) text->SetText(level->ID);
+    if (Vanto::LanguageText* title = m_Title.Get()) title->SetKey(level->ID);
+    else Vanto::Debug::LogWarning("LevelName: no title text to key");
   }
   Vanto::Tween::LocalMoveXTo(GetTransform(), 0, SlideSeconds)
       .SetEase(Vanto::Ease::OutSine)
@@ -43,6 +45,7 @@ void LevelName::animationOver() { LevelManager::SP().LoadLevel(); }
 void LevelName::Fields(Vanto::FieldVisitor& v) {
   v("m_Animator", m_Animator);
   v("m_Text", m_Text);
+  v("m_Title", m_Title);
 }
 
 }  // namespace Game

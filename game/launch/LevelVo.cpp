@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/launch/LWHelpUtils.h"
+#include "engine/core/Language.h"
 
 namespace Game {
 
@@ -17,12 +17,8 @@ bool LevelVoCfgMgr::Init(const std::shared_ptr<Vanto::TextAsset>& text) {
 }
 
 std::string LevelNameVoCfgMgr::TitleOf(const std::string& levelID, const std::string& languageKey) const {
-  if (Record name = GetConfig(levelID)) {
-    auto it = name->LangTxt.find(languageKey);
-    if (it != name->LangTxt.end() && !it->second.empty()) return it->second;
-    it = name->LangTxt.find(LWHelpUtils::LangEn);
-    if (it != name->LangTxt.end() && !it->second.empty()) return it->second;
-  }
+  if (Record name = GetConfig(levelID))
+    if (const std::string* title = Vanto::Language::Pick(name->LangTxt, languageKey)) return *title;
   return levelID;
 }
 

@@ -60,7 +60,8 @@ protected:
       t.content().Write(std::string("Scenes/") + s + ".scene.json", kScene);
     t.content().Write("Configs/LevelCfg.json", R"([
       {"ID": "A", "Path": "SceneA", "Order": 0, "NextID": "B"},
-      {"ID": "B", "Path": "SceneB", "Order": 1, "NextID": ""}])");
+      {"ID": "B", "Path": "SceneB", "Order": 1, "NextID": ""},
+      {"ID": "C", "Path": "SceneA", "Order": 2, "NextID": ""}])");
     t.content().Write("Configs/LevelNameCfg.json", R"([
       {"ID": "A", "LangTxt": {"en": "Door", "jp": "扉", "ko": "문", "zh-cn": "门", "zh-hk": "門"}},
       {"ID": "B", "LangTxt": {"en": "Well", "jp": ""}}])");
@@ -112,6 +113,7 @@ TEST_F(LevelNameScene, ShowsTheTitleInTheDeviceLanguage) {
       {"zh-TW", "A", "門"},   {"de", "A", "Door"},   // a language without titles: English
       {"zh-HK", "B", "Well"},                         // no entry for the language: English
       {"ja", "B", "Well"},                            // an empty entry: English
+      {"ko", "C", "C"},                               // no title at all: the level's id
   };
   for (const Case& c : cases) {
     t.platform().MutableDevice().language = c.locale;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/LargeBlock.h"
+#include "engine/platform/sdl/SdlSoftBlend.h"
 #include "engine/platform/sdl/SdlText.h"
 #include "engine/render/RenderDevice.h"
 
@@ -78,11 +79,7 @@ private:
     int width = 0, height = 0;
     std::string path;
     std::vector<std::uint8_t> pixels;  // the variant's pixels (plain ones live in the Texture)
-    // Software renderer: per 8 x 8 texels (with the next row and column), whether all are
-    // transparent, all one colour, or mixed, so a filtered copy reads no texels for most.
-    int blocksWide = 0;
-    std::vector<std::uint8_t> blockKind;
-    std::vector<std::uint32_t> blockColour;
+    SoftBlend::BlockMap blocks;  // software renderer only
   };
   // The picture's entry; `pixels` (RGBA, `pixelWidth` wide) are its CPU copy.
   Uploaded* TextureFor(Texture& texture, Variant variant, float scale, float* actualScale, const std::uint8_t** pixels = nullptr,

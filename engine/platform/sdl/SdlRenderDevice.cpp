@@ -189,6 +189,13 @@ SDL_Texture* SdlRenderDevice::TargetFor(RenderTexture* rt) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // A new target starts clear: it may be shown before any camera drew into it.
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, t) == 0) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_SetRenderTarget(renderer_, previous);
   std::weak_ptr<bool> alive = alive_;
   rt->backendHandle = std::shared_ptr<void>(new TargetHandle{t, this}, [alive](void* p) {
     auto* handle = static_cast<TargetHandle*>(p);
@@ -209,6 +216,7 @@ void SdlRenderDevice::BeginFrame(int, int) {
   // A window's frame is recorded first: one that draws exactly what the last did is not drawn
   // or presented again, so a still screen costs next to nothing. Offscreen frames always draw.
   recording_ = !surface_;
+  drawsRenderTexture_ = false;
   commands_.clear();
 }
 
@@ -282,10 +290,30 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
   c.quad.material = nullptr;
   c.look = LookOf(q.material);
   c.textureId = q.texture->Id();
+  // What a render texture shows may change while its draw stays the same.
+  if (q.texture->RenderSource()) drawsRenderTexture_ = true;
   commands_.push_back(std::move(c));
 }
 
+void SdlRenderDevice::DrawRenderTextureNow(const DrawQuad& q, RenderTexture& rt) {
+  // A target is never its own source.
+  if (&rt == current_) return;
+  SDL_Texture* tex = TargetFor(&rt);
+  if (!tex) return;
+  SDL_Rect src{int(std::lround(q.source.x)), int(std::lround(q.source.y)), std::max(1, int(std::lround(q.source.width))),
+               std::max(1, int(std::lround(q.source.height)))};
+  SDL_FRect dst{q.dest.x, q.dest.y, q.dest.width, q.dest.height};
+  SDL_FPoint center{q.center.x, q.center.y};
+  auto flip = SDL_RendererFlip((q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0));
+  SDL_SetTextureColorMod(tex, Byte(q.color.r), Byte(q.color.g), Byte(q.color.b));
+  SDL_SetTextureAlphaMod(tex, Byte(q.color.a));
+  SDL_RenderCopyExF(renderer_, tex, &src, &dst, double(q.angle), &center, flip);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+}
+
 void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
+  if (RenderTexture* rt = q.texture->RenderSource()) return DrawRenderTextureNow(q, *rt);
   float scale = q.dest.width / q.source.width;
   bool grey = look.grey;
   float actual = 1;
@@ -415,7 +443,7 @@ void SdlRenderDevice::EndFrame() {
   if (recording_) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    bool same = !*exposed_ && w == shownWidth_ && h == shownHeight_ && commands_ == shown_;
+    bool same = !*exposed_ && !drawsRenderTexture_ && w == shownWidth_ && h == shownHeight_ && commands_ == shown_;
     *exposed_ = false;
     shownWidth_ = w;
     shownHeight_ = h;

@@ -67,6 +67,8 @@ private:
   static Look LookOf(const Material* material);
   static int WatchEvents(void* exposed, SDL_Event* event);
   void DrawNow(const DrawQuad& quad, const Look& look);
+  // A sprite made from a render texture: a copy of its SDL target texture (no grey or outline).
+  void DrawRenderTextureNow(const DrawQuad& quad, RenderTexture& source);
   void DrawTextNow(const TextDraw& text);
   void ClearNow(Color color);
   // Draws what was recorded and draws directly for the rest of the frame.
@@ -121,6 +123,7 @@ private:
   int shownWidth_ = 0, shownHeight_ = 0;
   std::unique_ptr<bool> exposed_ = std::make_unique<bool>(true);
   std::uint64_t framesSkipped_ = 0;
+  bool drawsRenderTexture_ = false;  // this frame shows a render texture: never skipped
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

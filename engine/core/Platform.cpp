@@ -1,9 +1,15 @@
 #include "engine/core/Platform.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 
 #include "engine/core/App.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Files.h"
 
 #ifndef VANTO_SOURCE_CONTENT_DIR
@@ -74,6 +80,85 @@ bool Application::IsHeadless() {
 }
 void Application::Quit() {
   if (App* app = App::Current()) app->Quit();
+}
+
+namespace {
+
+struct UrlOpenerSlot {
+  std::mutex lock;
+  Application::UrlOpener opener;
+};
+
+UrlOpenerSlot& Opener() {
+  static UrlOpenerSlot* slot = new UrlOpenerSlot();  // never destroyed: may be used at exit
+  return *slot;
+}
+
+// The URL as it may go into the log: control and non-ASCII bytes escaped, long ones cut.
+std::string Printable(const std::string& url) {
+  std::string out;
+  for (std::size_t i = 0; i < url.size() && i < 200; ++i) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += char(c);
+    }
+  }
+  if (url.size() > 200) out += "...";
+  return out;
+}
+
+}  // namespace
+
+std::string Application::UrlRefusal(const std::string& url) {
+  if (url.empty()) return "it is empty";
+  for (char ch : url) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) return "it contains a control character";
+    if (c == ' ') return "it contains a space";
+    if (c >= 0x80) return "it contains a byte outside ASCII (links must be percent-encoded)";
+    if (c == '\\') return "it contains a backslash";
+  }
+  const std::size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return "it has no scheme";
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static const char* const kSchemes[] = {"http", "https", "market", "itms-apps"};
+  if (std::find(std::begin(kSchemes), std::end(kSchemes), scheme) == std::end(kSchemes)) return "the scheme \"" + scheme + "\" is not opened";
+  // "scheme://" and a host (or, for market:, the store's page name such as "details").
+  if (url.compare(colon + 1, 2, "//") != 0) return "it lacks \"//\" after the scheme";
+  const std::size_t host = colon + 3;
+  if (host >= url.size() || url[host] == '/' || url[host] == '?' || url[host] == '#') return "it has no host";
+  return {};
+}
+
+bool Application::OpenURL(const std::string& url) {
+  if (std::string why = UrlRefusal(url); !why.empty()) {
+    Debug::LogWarning("Application::OpenURL: \"" + Printable(url) + "\" is refused: " + why +
+                      ". Only http://, https://, market:// and itms-apps:// links with a host, without spaces, control "
+                      "characters or backslashes, are opened.");
+    return false;
+  }
+  UrlOpener opener;
+  {
+    std::lock_guard g(Opener().lock);
+    opener = Opener().opener;
+  }
+  if (opener) return opener(url);
+  App* app = App::Current();
+  if (!app) {
+    Debug::LogWarning("Application::OpenURL: no app is running to open \"" + Printable(url) + "\".");
+    return false;
+  }
+  return app->GetPlatform().OpenURL(url);
+}
+
+void Application::SetUrlOpener(UrlOpener opener) {
+  std::lock_guard g(Opener().lock);
+  Opener().opener = std::move(opener);
 }
 
 int Screen::Width() { return Dev().screenWidth; }

@@ -68,6 +68,10 @@ public:
   virtual std::string ContentRoot() const = 0;
 
   virtual const DeviceInfo& Device() const = 0;
+
+  // Hands a link to the system (browser, store); the URL is already checked. Whether it was
+  // handed on.
+  virtual bool OpenURL(const std::string& /*url*/) { return false; }
 };
 
 // Content read from a directory of the file system (desktop, headless, tests).
@@ -99,6 +103,18 @@ public:
   static bool IsHeadless();
   // Ends the run after the current frame (OnApplicationQuit is sent first).
   static void Quit();
+
+  // Opens a web or store link: only http://, https://, market:// and itms-apps:// with a host,
+  // in printable ASCII without spaces or backslashes (anything else is refused with a warning
+  // in the log). Goes to the installed opener, else to the platform; never through a shell.
+  // Whether the link was handed on.
+  static bool OpenURL(const std::string& url);
+  // Why the link would be refused; empty when it would be opened.
+  static std::string UrlRefusal(const std::string& url);
+  // Who opens links instead of the platform (the device's plugin bridge); empty: the platform.
+  // Process-wide, like the bridge that installs it.
+  using UrlOpener = std::function<bool(const std::string& url)>;
+  static void SetUrlOpener(UrlOpener opener);
 };
 
 class Screen {

@@ -35,6 +35,7 @@ Camera* Camera::Main() {
 
 void Camera::TargetTexture(std::shared_ptr<RenderTexture> texture) {
   targetTexture_ = std::move(texture);
+  m_TargetTexture = {};
   if (targetTexture_) SetTargetSize(targetTexture_->Width(), targetTexture_->Height());
   else targetW_ = targetH_ = 0;
 }
@@ -48,8 +49,14 @@ void Camera::Render() {
   }
 }
 
-int Camera::TargetWidth() const { return targetW_ > 0 ? targetW_ : Screen::Width(); }
-int Camera::TargetHeight() const { return targetH_ > 0 ? targetH_ : Screen::Height(); }
+int Camera::TargetWidth() const {
+  if (!targetTexture_ && m_TargetTexture) return m_TargetTexture->Width();
+  return targetW_ > 0 ? targetW_ : Screen::Width();
+}
+int Camera::TargetHeight() const {
+  if (!targetTexture_ && m_TargetTexture) return m_TargetTexture->Height();
+  return targetH_ > 0 ? targetH_ : Screen::Height();
+}
 
 Rect Camera::PixelRect() const {
   float w = float(TargetWidth()), h = float(TargetHeight());
@@ -99,6 +106,7 @@ void Camera::Fields(FieldVisitor& v) {
   v("m_ClearFlags", m_ClearFlags);
   v("m_CullingMask", m_CullingMask);
   v("m_ViewportRect", m_ViewportRect);
+  v("m_TargetTexture", m_TargetTexture);
 }
 
 }  // namespace Vanto

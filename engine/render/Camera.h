@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/render/Texture.h"
 
 namespace Vanto {
 
@@ -46,8 +48,11 @@ public:
   Rect ViewportRect() const { return m_ViewportRect; }
   void ViewportRect(Rect r) { m_ViewportRect = r; }
 
-  // The render target; null renders to the screen.
-  const std::shared_ptr<RenderTexture>& TargetTexture() const { return targetTexture_; }
+  // The render target; null renders to the screen. One set here replaces the content's
+  // m_TargetTexture (a render texture resource by path).
+  const std::shared_ptr<RenderTexture>& TargetTexture() const {
+    return targetTexture_ || !m_TargetTexture ? targetTexture_ : m_TargetTexture.Shared();
+  }
   void TargetTexture(std::shared_ptr<RenderTexture> texture);
   // The target's size in pixels (the screen's without a target texture).
   int TargetWidth() const;
@@ -78,6 +83,7 @@ public:
   bool m_ClearFlags = true;
   int m_CullingMask = -1;
   Rect m_ViewportRect{0, 0, 1, 1};
+  AssetRef<RenderTexture> m_TargetTexture;
 
 private:
   std::shared_ptr<RenderTexture> targetTexture_;

@@ -283,7 +283,9 @@ void Graphics::Blit(RenderTexture* src, RenderTexture* dst, const Material* mate
 }
 
 void NullRenderDevice::Draw(const DrawQuad& q) {
-  Call c{Call::Quad, target_, q.texture ? q.texture->Path() : "", q.dest, q.color};
+  // A render texture's sprite is recorded by the render texture's path.
+  const RenderTexture* rt = q.texture ? q.texture->RenderSource() : nullptr;
+  Call c{Call::Quad, target_, rt ? rt->Path() : q.texture ? q.texture->Path() : "", q.dest, q.color};
   c.grey = q.material && q.material->DrawsGrey();
   c.outline = q.material && q.material->DrawsOutline();
   calls.push_back(c);

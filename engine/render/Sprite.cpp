@@ -5,7 +5,13 @@
 namespace Vanto {
 namespace {
 
-RegisterResourceLoader<Sprite> spriteLoader({".png", ".svg"}, [](const ResourceFile& f) -> std::shared_ptr<Asset> {
+RegisterResourceLoader<Sprite> spriteLoader({".png", ".svg", ".rendertexture.json"}, [](const ResourceFile& f) -> std::shared_ptr<Asset> {
+  // A render texture's sprite shows what is drawn into the render texture resource of the path.
+  if (f.file.size() > f.path.size() && f.file.compare(f.path.size(), std::string::npos, ".rendertexture.json") == 0) {
+    auto rt = Resources::Load<RenderTexture>(f.path);
+    if (!rt) return nullptr;
+    return Sprite::Create(std::make_shared<Texture>(rt), {0, 0, float(rt->Width()), float(rt->Height())}, {0.5f, 0.5f}, rt->PixelsPerUnit());
+  }
   // The sprite shares the texture resource of the same path.
   auto tex = Resources::Load<Texture>(f.path);
   if (!tex) return nullptr;

@@ -9,8 +9,11 @@
 #include <sstream>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/ContentCheck.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Errors.h"
 #include "engine/render/RasterCache.h"
 #include "engine/render/RenderSystem.h"
 
@@ -35,6 +38,21 @@ RegisterResourceLoader<Texture> textureLoader({".png", ".svg"}, [](const Resourc
 const bool svgChecked = [] {
   RegisterContentCheck(".svg", [](const std::string& file) {
     if (auto t = Resources::Load<Texture>(file.substr(0, file.size() - 4))) t->Pixels();
+  });
+  return true;
+}();
+
+constexpr const char* kRenderTextureEnding = ".rendertexture.json";
+
+RegisterResourceLoader<RenderTexture> renderTextureLoader({kRenderTextureEnding}, [](const ResourceFile& f) -> std::shared_ptr<Asset> {
+  return RenderTexture::Parse(f);
+});
+
+// The ending is a sprite's too (the sprite made from it): checked here as a render texture.
+const bool renderTextureChecked = [] {
+  RegisterContentCheck(kRenderTextureEnding, [](const std::string& file) {
+    ResourceFile f{file.substr(0, file.size() - std::strlen(kRenderTextureEnding)), file, Resources::ReadFileBytes(file)};
+    RenderTexture::Parse(f);
   });
   return true;
 }();
@@ -76,6 +94,10 @@ Texture::Texture(PixelImage image)
 
 Texture::Texture(std::vector<std::uint8_t> svg, int width, int height)
     : id_(NextRenderResourceId()), width_(width), height_(height), svg_(std::move(svg)) {}
+
+Texture::Texture(std::shared_ptr<RenderTexture> source)
+    : id_(NextRenderResourceId()), width_(source ? source->Width() : 0), height_(source ? source->Height() : 0),
+      renderSource_(std::move(source)), baseReady_(true) {}
 
 std::optional<std::pair<int, int>> Texture::SvgDeclaredSize(const std::vector<std::uint8_t>& svg) {
   std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
@@ -254,6 +276,35 @@ RenderTexture::RenderTexture(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)), id_(NextRenderResourceId()) {}
 
 RenderTexture::~RenderTexture() = default;
+
+std::shared_ptr<RenderTexture> RenderTexture::Parse(const ResourceFile& file) {
+  const auto fail = [&](const std::string& why) { return FormatError(file.file + ": " + why); };
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(file.bytes.begin(), file.bytes.end());
+  } catch (const nlohmann::json::exception& e) {
+    throw fail(std::string("not JSON: ") + e.what());
+  }
+  if (!j.is_object()) throw fail("a render texture is an object {\"width\": W, \"height\": H}");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "width" && it.key() != "height" && it.key() != "pixelsPerUnit")
+      throw fail("unknown key \"" + it.key() + "\" (known: width, height, pixelsPerUnit)");
+  const auto side = [&](const char* key) {
+    if (!j.contains(key)) throw fail(std::string("\"") + key + "\" is missing");
+    const auto& v = j[key];
+    if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > kMaxSide)
+      throw fail(std::string("\"") + key + "\" must be a whole number of pixels from 1 to " + std::to_string(kMaxSide) + ", not " + v.dump());
+    return int(v.get<long long>());
+  };
+  auto rt = std::make_shared<RenderTexture>(side("width"), side("height"));
+  if (j.contains("pixelsPerUnit")) {
+    const auto& v = j["pixelsPerUnit"];
+    if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>()))
+      throw fail("\"pixelsPerUnit\" must be a number above 0, not " + v.dump());
+    rt->pixelsPerUnit_ = float(v.get<double>());
+  }
+  return rt;
+}
 
 RenderTexture* RenderTexture::GetTemporary(int width, int height) {
   RenderSystem* rs = RenderSystem::Current();

@@ -18,6 +18,8 @@
 
 namespace Vanto {
 
+class RenderTexture;
+
 // The bytes of a picture: owned, or a read-only view of memory someone else keeps (a mapped
 // cache file), copied into owned memory on the first write. Mapped pixels cost no fresh memory
 // when a start reads its pictures.
@@ -90,12 +92,17 @@ public:
   explicit Texture(PixelImage image);
   // From SVG source whose own size is width x height; nothing is rasterised yet.
   Texture(std::vector<std::uint8_t> svg, int width, int height);
+  // A picture whose pixels are a render texture's (a sprite made from one): it has no pixels of
+  // its own; devices draw it from the render texture's device side.
+  explicit Texture(std::shared_ptr<RenderTexture> source);
 
   // A unique number, for the caches of render backends (never reused in a run).
   std::uint64_t Id() const { return id_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool IsVector() const { return !svg_.empty(); }
+  // The render texture drawn in place of pixels, or null.
+  RenderTexture* RenderSource() const { return renderSource_.get(); }
   // The pixels at the natural size (an SVG is rasterised at its own size on the first call).
   const PixelImage& Pixels() const;
   // The pixels for drawing at about `scale` times the natural size: the natural pixels for a
@@ -119,6 +126,7 @@ private:
   std::uint64_t id_;
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> svg_;
+  std::shared_ptr<RenderTexture> renderSource_;
   mutable PixelImage base_;
   mutable bool baseReady_ = false;
   static constexpr std::size_t kExactSizes = 2;
@@ -128,10 +136,18 @@ private:
 };
 
 // A texture that cameras and image steps draw into. The backend that draws into it keeps the
-// device side; the handle frees it when the last owner goes.
-class RenderTexture {
+// device side; the handle frees it when the last owner goes. As a resource,
+// "<path>.rendertexture.json" is {"width": W, "height": H} (1..4096 pixels each) with an
+// optional "pixelsPerUnit" (> 0, default 100) for the sprite made from it; a sprite field
+// naming the path shows what a camera drew into it.
+class RenderTexture : public Asset {
 public:
+  static constexpr int kMaxSide = 4096;
   RenderTexture(int width, int height);
+  // The resource; FormatError naming the file when it is not as above.
+  static std::shared_ptr<RenderTexture> Parse(const ResourceFile& file);
+  float PixelsPerUnit() const { return pixelsPerUnit_; }
+
   ~RenderTexture();
   RenderTexture(const RenderTexture&) = delete;
   RenderTexture& operator=(const RenderTexture&) = delete;
@@ -151,6 +167,7 @@ public:
 private:
   int width_, height_;
   std::uint64_t id_;
+  float pixelsPerUnit_ = 100;
 };
 
 std::uint64_t NextRenderResourceId();

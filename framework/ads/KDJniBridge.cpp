@@ -258,6 +258,14 @@ KDPluginValue KDJniBridge::CallStatic(const std::string& className, const std::s
   return out;
 }
 
+bool KDJniBridge::OpenURL(const std::string& url) {
+  if (!FindClass(UrlClass)) {
+    Vanto::Debug::LogWarning(std::string("KDJniBridge: no class ") + UrlClass + "; the link " + url + " is not opened");
+    return false;
+  }
+  return KDPluginBool(CallStatic(UrlClass, "Open", KDPluginType::Bool, {url}));
+}
+
 }  // namespace Kordo
 
 #endif

@@ -21,6 +21,8 @@ public:
   // Java classes of the bridge itself, whose native methods Attach registers.
   static constexpr const char* ListenerProxyClass = "com.kordo.kdpluginsdk.KDNativeADSListener";
   static constexpr const char* MessageClass = "com.kordo.vanto.VantoMessage";
+  // Opens links for the engine: static boolean Open(String url).
+  static constexpr const char* UrlClass = "com.kordo.vanto.VantoUrl";
 
   // The VM stays the caller's. Registers the native methods of the bridge's Java classes;
   // check Ok() (false when they are missing, the reason is logged).
@@ -31,6 +33,9 @@ public:
   bool FindClass(const std::string& className) override;
   KDPluginValue CallStatic(const std::string& className, const std::string& method, KDPluginType result,
                            const KDPluginArgs& args) override;
+  // Links go to UrlClass.Open on the device.
+  bool OpensUrls() const override { return true; }
+  bool OpenURL(const std::string& url) override;
 
   // The calling thread's environment (attached on first use).
   JNIEnv* Env() const;

@@ -35,6 +35,11 @@ public:
   virtual bool FindClass(const std::string& className) = 0;
   virtual KDPluginValue CallStatic(const std::string& className, const std::string& method, KDPluginType result,
                                    const KDPluginArgs& args) = 0;
+  // Whether links opened by the engine go through this bridge while it is the active one
+  // (the device's); the desktop leaves them to the platform.
+  virtual bool OpensUrls() const { return false; }
+  // Hands an already checked link on; whether it was.
+  virtual bool OpenURL(const std::string& /*url*/) { return false; }
 };
 
 // Readers that answer the empty value of the kind when the value holds another kind.

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Platform.h"
 #include "framework/ads/KDDesktopPlugin.h"
 
 namespace Kordo {
@@ -15,6 +16,7 @@ struct State {
   bool found = false;
   std::unique_ptr<KDAnalysisPluginAndroid> analysis;
   std::unique_ptr<KDOtherSDKPluginAndroid> other;
+  bool opensUrls = false;  // the engine's link opener is ours
 };
 
 State& S() {
@@ -34,11 +36,25 @@ std::shared_ptr<KDPluginBridge> KDPluginSDKMgr::Bridge() {
 }
 
 void KDPluginSDKMgr::SetBridge(std::shared_ptr<KDPluginBridge> bridge) {
-  std::lock_guard<std::mutex> g(S().lock);
-  S().bridge = std::move(bridge);
-  S().found = false;
-  S().analysis.reset();
-  S().other.reset();
+  const bool opens = bridge && bridge->OpensUrls();
+  bool wasOurs;
+  {
+    std::lock_guard<std::mutex> g(S().lock);
+    S().bridge = std::move(bridge);
+    S().found = false;
+    S().analysis.reset();
+    S().other.reset();
+    wasOurs = S().opensUrls;
+    S().opensUrls = opens;
+  }
+  // The opener asks for the bridge at each call, so a link never reaches one that is gone.
+  if (opens)
+    Vanto::Application::SetUrlOpener([](const std::string& url) {
+      auto b = Bridge();
+      return b && b->OpensUrls() && b->OpenURL(url);
+    });
+  else if (wasOurs)
+    Vanto::Application::SetUrlOpener({});
 }
 
 void KDPluginSDKMgr::Init() {

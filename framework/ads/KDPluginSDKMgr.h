@@ -76,6 +76,8 @@ public:
   // The bridge every call goes through. Until one is installed, the desktop plugin serves.
   static std::shared_ptr<KDPluginBridge> Bridge();
   // Installs a bridge and forgets what the previous one returned (device start-up, tests).
+  // A bridge that opens links becomes the engine's link opener (Application::OpenURL) while
+  // it is installed.
   static void SetBridge(std::shared_ptr<KDPluginBridge> bridge);
 
   // Looks the plugin class up; without it every entry point below does nothing.

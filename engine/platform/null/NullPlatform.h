@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Platform.h"
 
@@ -38,6 +39,12 @@ public:
   std::string ContentRoot() const override { return content_.Root(); }
   const DeviceInfo& Device() const override { return device_; }
   DeviceInfo& MutableDevice() { return device_; }
+  // Links are recorded, never opened.
+  bool OpenURL(const std::string& url) override {
+    openedUrls_.push_back(url);
+    return true;
+  }
+  const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
   void FrameDelta(float dt) { frameDelta_ = dt; }
 
   // Scripted input for the coming frames.
@@ -73,6 +80,7 @@ private:
   std::vector<KeyCode> releaseNext_;
   AppNotifications pending_;
   bool mirror_ = true;
+  std::vector<std::string> openedUrls_;
 };
 
 }  // namespace Vanto

@@ -340,4 +340,10 @@ int ShowMessageBox(const std::string& title, const std::string& message, const s
   return chosen;
 }
 
+bool SdlPlatform::OpenURL(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) == 0) return true;
+  Debug::LogWarning("The link " + url + " could not be opened: " + SDL_GetError());
+  return false;
+}
+
 }  // namespace Vanto

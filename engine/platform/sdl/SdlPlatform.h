@@ -60,6 +60,8 @@ public:
   bool ContentFileExists(const std::string& relativePath) override { return content_.Exists(relativePath); }
   std::string ContentRoot() const override { return content_.Root(); }
   const DeviceInfo& Device() const override { return device_; }
+  // SDL_OpenURL: the system's handler for the scheme, started without a shell.
+  bool OpenURL(const std::string& url) override;
 
   SDL_Window* Window() const { return window_; }
   void ToggleFullscreen();

@@ -1,3 +1,4 @@
+// The SDL_Renderer device: uploads, render targets, the recorded window frame, SDL's copies.
 #include "engine/platform/sdl/SdlRenderDevice.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Platform.h"
+#include "engine/platform/sdl/SdlSoftBlend.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 
@@ -21,103 +23,7 @@ struct TargetHandle {
   const void* owner;
 };
 
-// kOpaque: every texel opaque, colours vary.
-enum BlockKind : std::uint8_t { kMixed, kTransparent, kFlat, kOpaque };
-
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-
-// Over a block of texels: the OR of all (clear when its alpha is 0), the AND (opaque when its
-// alpha is 255) and the OR of their differences from the first (one colour when 0).
-struct BlockBits {
-  std::uint32_t any = 0, all = ~0u, diff = 0;
-};
-
-// Branch-free over `rows` rows of `cols` texels. An inner block's rows are nine texels: two
-// groups of four in vector registers (SSE2 or NEON through the compiler's vector types) and
-// one more.
-using Texels4 = std::uint32_t __attribute__((vector_size(16)));
-
-BlockBits ScanBlock(const std::uint8_t* at, std::size_t stride, int rows, int cols, std::uint32_t first) {
-  BlockBits b;
-  if (cols == 9) {
-    const Texels4 f = {first, first, first, first};
-    Texels4 any = {0, 0, 0, 0}, all = ~any, diff = any;
-    for (int y = 0; y < rows; ++y, at += stride) {
-      Texels4 p, q;
-      std::memcpy(&p, at, 16);
-      std::memcpy(&q, at + 16, 16);
-      any |= p | q;
-      all &= p & q;
-      diff |= (p ^ f) | (q ^ f);
-      std::uint32_t c;
-      std::memcpy(&c, at + 32, 4);
-      b.any |= c;
-      b.all &= c;
-      b.diff |= c ^ first;
-    }
-    for (int k = 0; k < 4; ++k) {
-      b.any |= any[k];
-      b.all &= all[k];
-      b.diff |= diff[k];
-    }
-    return b;
-  }
-  for (int y = 0; y < rows; ++y, at += stride)
-    for (int x = 0; x < cols; ++x) {
-      std::uint32_t c;
-      std::memcpy(&c, at + std::size_t(x) * 4, 4);
-      b.any |= c;
-      b.all &= c;
-      b.diff |= c ^ first;
-    }
-  return b;
-}
-
-// Interpolates two RGBA pixels by f/256 (f < 256), two channels at a time.
-inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, unsigned f) {
-  const std::uint32_t m = 0x00ff00ff;
-  std::uint32_t rb = (((a & m) * (256 - f) + (b & m) * f) >> 8) & m;
-  std::uint32_t ga = ((((a >> 8) & m) * (256 - f) + ((b >> 8) & m) * f) >> 8) & m;
-  return rb | ga << 8;
-}
-
-// Puts one RGBA pixel (alpha not premultiplied) over the target pixel, after modulating it.
-// Unmodulated pixels blend with the arithmetic of SDL's own software blend, to the bit, so a
-// picture is the same whether it was drawn here or by SDL (into a render texture, say):
-// each channel is (s * a >> 8) + (d * (255 - a) >> 8), alpha taking s = 255.
-struct PixelBlend {
-  unsigned mr, mg, mb, ma;
-  bool modulate;
-  explicit PixelBlend(Color mod)
-      : mr(Byte(mod.r)), mg(Byte(mod.g)), mb(Byte(mod.b)), ma(Byte(mod.a)), modulate((mr & mg & mb & ma) != 255) {}
-  void operator()(std::uint8_t* d, std::uint32_t v) const {
-    if (modulate)
-      v = (v & 0xff) * mr / 255 | ((v >> 8 & 0xff) * mg / 255) << 8 | ((v >> 16 & 0xff) * mb / 255) << 16 | ((v >> 24) * ma / 255) << 24;
-    std::uint32_t a = v >> 24;
-    if (a == 0) return;
-    if (a == 255) {
-      std::memcpy(d, &v, 4);
-      return;
-    }
-    std::uint32_t old;
-    std::memcpy(&old, d, 4);
-    if (!modulate) {
-      const std::uint32_t ia = 255 - a;
-      std::uint32_t rb = ((((v & 0x00ff00ff) * a) >> 8) & 0x00ff00ff) + ((((old & 0x00ff00ff) * ia) >> 8) & 0x00ff00ff);
-      std::uint32_t g = (((v >> 8 & 0xff) * a) >> 8) + (((old >> 8 & 0xff) * ia) >> 8);
-      std::uint32_t outA = ((255 * a) >> 8) + (((old >> 24) * ia) >> 8);
-      std::uint32_t result = rb | g << 8 | outA << 24;
-      std::memcpy(d, &result, 4);
-      return;
-    }
-    std::uint32_t w = a + (a >> 7), iw = 256 - w;
-    std::uint32_t rb = (((v & 0x00ff00ff) * w + (old & 0x00ff00ff) * iw) >> 8) & 0x00ff00ff;
-    std::uint32_t g = (((v >> 8 & 0xff) * w + (old >> 8 & 0xff) * iw) >> 8) & 0xff;
-    std::uint32_t outA = a + (((old >> 24) * iw) >> 8);
-    std::uint32_t result = rb | g << 8 | outA << 24;
-    std::memcpy(d, &result, 4);
-  }
-};
 
 }  // namespace
 
@@ -209,25 +115,7 @@ SdlRenderDevice::Uploaded* SdlRenderDevice::TextureFor(Texture& texture, Variant
     // of them) is made when a draw first needs SDL.
     if (!Offscreen()) DeviceTexture(u, variant == Plain ? img.rgba.data() : u.pixels.data());
     if (software_) {
-      const std::uint8_t* px = variant == Plain ? img.rgba.data() : u.pixels.data();
-      int bw = (img.width + 7) / 8, bh = (img.height + 7) / 8;
-      u.blocksWide = bw;
-      u.blockKind.assign(std::size_t(bw) * std::size_t(bh), kMixed);
-      u.blockColour.assign(u.blockKind.size(), 0);
-      const std::size_t stride = std::size_t(img.width) * 4;
-      for (int by = 0; by < bh; ++by)
-        for (int bx = 0; bx < bw; ++bx) {
-          const std::uint8_t* at = px + std::size_t(by * 8) * stride + std::size_t(bx * 8) * 4;
-          std::uint32_t first;
-          std::memcpy(&first, at, 4);
-          // The block and the texels a filtered copy reads beside it (9 x 9, fewer at the edges).
-          const int rows = std::min(img.height - 1, by * 8 + 8) - by * 8 + 1, cols = std::min(img.width - 1, bx * 8 + 8) - bx * 8 + 1;
-          const BlockBits bits = ScanBlock(at, stride, rows, cols, first);
-          const bool transparent = (bits.any >> 24) == 0, opaque = (bits.all >> 24) == 255, flat = bits.diff == 0;
-          std::size_t i = std::size_t(by) * std::size_t(bw) + std::size_t(bx);
-          u.blockKind[i] = transparent ? kTransparent : flat ? kFlat : opaque ? kOpaque : kMixed;
-          u.blockColour[i] = first;
-        }
+      SoftBlend::Classify(variant == Plain ? img.rgba.data() : u.pixels.data(), img.width, img.height, u.blocks);
     } else {
       u.pixels = {};  // only the software path reads pixels back
     }
@@ -254,189 +142,20 @@ SDL_Texture* SdlRenderDevice::DeviceTexture(Uploaded& u, const std::uint8_t* pix
 
 bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                                       SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod) {
-  // Only onto the offscreen surface itself, 1:1, unclipped and unscaled.
-  if (dst.w != float(src.w) || dst.h != float(src.h) || src.w < 2 || src.h < 2 || !pixels || !SurfaceDirect()) return false;
-  // Earlier draws are still queued in the renderer.
-  SDL_RenderFlush(renderer_);
-
-  // Whole-pixel positions, as the renderer's own copy places them. Texel coordinates (texel
-  // centres at integers) of a target pixel centre (px, py):
-  //   tx = ax + bx * px + cx * py,  ty = ay + by * px + cy * py.
-  // A pixel is drawn where its 2 x 2 neighbourhood lies inside the source, as SDL's filtered
-  // rotation does.
-  double rad = double(angle) * 3.14159265358979323846 / 180.0, c = std::cos(rad), s = std::sin(rad);
-  double px0 = double(int(dst.x)) + center.x, py0 = double(int(dst.y)) + center.y;
-  double bx = c, cx = s, by = -s, cy = c;
-  double ax = -(px0 - 0.5) * c - (py0 - 0.5) * s + center.x - 0.5;
-  double ay = (px0 - 0.5) * s - (py0 - 0.5) * c + center.y - 0.5;
-  const double w1 = src.w - 1, h1 = src.h - 1;
-  if (flipX) ax = w1 - ax, bx = -bx, cx = -cx;
-  if (flipY) ay = h1 - ay, by = -by, cy = -cy;
-
-  // The rotated rectangle's bounding box on the surface.
-  double xs[4], ys[4];
-  const double corners[4][2] = {{0, 0}, {double(dst.w), 0}, {0, double(dst.h)}, {double(dst.w), double(dst.h)}};
-  for (int i = 0; i < 4; ++i) {
-    double lx = corners[i][0] - center.x, ly = corners[i][1] - center.y;
-    xs[i] = px0 + lx * c - ly * s;
-    ys[i] = py0 + lx * s + ly * c;
-  }
-  int x0 = std::max(0, int(std::floor(*std::min_element(xs, xs + 4)))), x1 = std::min(surface_->w - 1, int(std::ceil(*std::max_element(xs, xs + 4))));
-  int y0 = std::max(0, int(std::floor(*std::min_element(ys, ys + 4)))), y1 = std::min(surface_->h - 1, int(std::ceil(*std::max_element(ys, ys + 4))));
-  if (x0 > x1 || y0 > y1) return true;
-
-  const PixelBlend blend(mod);
-  if (blend.ma == 0) return true;
-  const std::uint8_t* blocks = entry && !entry->blockKind.empty() ? entry->blockKind.data() : nullptr;
-  const std::size_t blocksWide = entry ? std::size_t(entry->blocksWide) : 0;
-  const std::size_t stride = std::size_t(pixelWidth) * 4;
-  const std::uint8_t* base = pixels + std::size_t(src.y) * stride + std::size_t(src.x) * 4;
-  const auto fix = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
-  const std::int64_t dbx = fix(bx), dby = fix(by);
-  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-  auto* out = static_cast<std::uint8_t*>(surface_->pixels);
-  for (int py = y0; py <= y1; ++py) {
-    // The span of this row whose texel coordinates are inside [0, w - 1) x [0, h - 1).
-    double lo = x0, hi = x1 + 1;
-    const double rowX = ax + cx * py, rowY = ay + cy * py;
-    auto clip = [&](double a, double b, double limit) {
-      if (std::fabs(b) < 1e-12) {
-        if (a < 0 || a >= limit) hi = lo - 1;
-        return;
-      }
-      double t0 = (0 - a) / b, t1 = (limit - a) / b;
-      if (t0 > t1) std::swap(t0, t1);
-      lo = std::max(lo, std::floor(t0) - 1);
-      hi = std::min(hi, std::ceil(t1) + 1);
-    };
-    clip(rowX, bx, w1);
-    clip(rowY, by, h1);
-    int from = std::max(x0, int(lo)), to = std::min(x1, int(hi));
-    std::int64_t tx = fix(rowX + bx * from), ty = fix(rowY + by * from);
-    // The inside of a row is one run: trim its ends exactly, then no pixel needs a test.
-    auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && (x >> 16) < src.w - 1 && (y >> 16) < src.h - 1; };
-    for (; from <= to && !inside(tx, ty); ++from) tx += dbx, ty += dby;
-    while (to >= from && !inside(tx + (to - from) * dbx, ty + (to - from) * dby)) --to;
-    if (from > to) continue;
-    std::uint8_t* d = out + std::size_t(py) * std::size_t(surface_->pitch) + std::size_t(from) * 4;
-    for (int px = from; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
-      std::int64_t ix = tx >> 16, iy = ty >> 16;
-      std::uint32_t v;
-      std::size_t block = blocks ? std::size_t((src.y + iy) >> 3) * blocksWide + std::size_t((src.x + ix) >> 3) : 0;
-      std::uint8_t kind = blocks ? blocks[block] : std::uint8_t(kMixed);
-      if (kind == kTransparent) continue;
-      if (kind == kFlat) {
-        v = entry->blockColour[block];
-      } else {
-        const std::uint8_t* p0 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
-        std::uint32_t c00, c01, c10, c11;
-        std::memcpy(&c00, p0, 4);
-        std::memcpy(&c01, p0 + 4, 4);
-        std::memcpy(&c10, p0 + stride, 4);
-        std::memcpy(&c11, p0 + stride + 4, 4);
-        if (((c00 | c01 | c10 | c11) >> 24) == 0) continue;
-        // Inside a flat area there is nothing to interpolate; else two channels per multiply:
-        // R and B, G and A in 16-bit lanes.
-        v = c00 == c01 && c00 == c10 && c00 == c11 ? c00 : Lerp(Lerp(c00, c01, unsigned(tx >> 8) & 0xff), Lerp(c10, c11, unsigned(tx >> 8) & 0xff), unsigned(ty >> 8) & 0xff);
-      }
-      blend(d, v);
-    }
-  }
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  return true;
+  // Only onto the offscreen surface itself, unclipped and unscaled.
+  if (!pixels || !SurfaceDirect()) return false;
+  return SoftBlend::CopyEx(surface_, renderer_, pixels, pixelWidth, entry ? &entry->blocks : nullptr, src, dst, center, angle, flipX, flipY, mod);
 }
 
 bool SdlRenderDevice::CopyNearOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                                         Color mod) {
   if (!pixels || !SurfaceDirect()) return false;
-  // Whole pixels, as the renderer's own copy places them.
-  const int dx = int(dst.x), dy = int(dst.y), dw = int(dst.w), dh = int(dst.h);
-  if (dw < 1 || dh < 1 || std::abs(dw - src.w) > 1 || std::abs(dh - src.h) > 1) return false;
-  const PixelBlend blend(mod);
-  // SDL's own 1:1 copy of a tinted picture rounds its own way: left to it.
-  if (blend.modulate && dw == src.w && dh == src.h) return false;
-  if (blend.ma == 0) return true;
-  SDL_RenderFlush(renderer_);
-  const int x0 = std::max(0, dx), x1 = std::min(surface_->w, dx + dw), y0 = std::max(0, dy), y1 = std::min(surface_->h, dy + dh);
-  if (x0 >= x1 || y0 >= y1) return true;
-  // The source column of each target column when the widths differ (the one extra or missing
-  // column falls where the rounding puts it).
-  std::vector<int> column;
-  if (dw != src.w) {
-    column.resize(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x) column[std::size_t(x - x0)] = src.x + std::min(src.w - 1, int((std::int64_t(x - dx) * src.w) / dw));
-  }
-  const std::size_t stride = std::size_t(pixelWidth) * 4;
-  const std::uint8_t* blocks = entry && !entry->blockKind.empty() ? entry->blockKind.data() : nullptr;
-  const std::size_t blocksWide = entry ? std::size_t(entry->blocksWide) : 0;
-  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-  auto* out = static_cast<std::uint8_t*>(surface_->pixels);
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* row = pixels + std::size_t(src.y + std::min(src.h - 1, int((std::int64_t(y - dy) * src.h) / dh))) * stride;
-    std::uint8_t* d = out + std::size_t(y) * std::size_t(surface_->pitch) + std::size_t(x0) * 4;
-    if (column.empty()) {
-      // 1:1: by runs of texels within one 8 x 8 block, skipping clear ones and copying opaque
-      // ones whole.
-      const int ty = src.y + std::min(src.h - 1, int((std::int64_t(y - dy) * src.h) / dh));
-      const std::uint8_t* kinds = blocks ? blocks + std::size_t(ty >> 3) * blocksWide : nullptr;
-      int tx = src.x + x0 - dx;
-      const std::uint8_t* from = row + std::size_t(tx) * 4;
-      // A block copied whole: opaque, or flat in an opaque colour.
-      const auto whole = [&](int block) {
-        const std::uint8_t kind = kinds[block];
-        return kind == kOpaque || (kind == kFlat && (entry->blockColour[std::size_t(ty >> 3) * blocksWide + std::size_t(block)] >> 24) == 255);
-      };
-      for (int x = x0; x < x1;) {
-        int run = std::min(x1 - x, 8 - (tx & 7));
-        const std::uint8_t kind = kinds ? kinds[tx >> 3] : std::uint8_t(kMixed);
-        if (kind == kTransparent) {
-          // Nothing to draw here, nor in the clear blocks that follow.
-          while (x + run < x1 && kinds[(tx + run) >> 3] == kTransparent) run += std::min(x1 - x - run, 8);
-        } else if (!blend.modulate && kinds && whole(tx >> 3)) {
-          // One copy for the run of whole blocks.
-          while (x + run < x1 && whole((tx + run) >> 3)) run += std::min(x1 - x - run, 8);
-          std::memcpy(d, from, std::size_t(run) * 4);
-        } else {
-          for (int k = 0; k < run; ++k) {
-            std::uint32_t v;
-            std::memcpy(&v, from + k * 4, 4);
-            if (!blend.modulate && (v >> 24) == 255) std::memcpy(d + k * 4, &v, 4);
-            else if (v >> 24) blend(d + k * 4, v);
-          }
-        }
-        x += run, tx += run, d += std::size_t(run) * 4, from += std::size_t(run) * 4;
-      }
-      continue;
-    }
-    for (int x = x0; x < x1; ++x, d += 4) {
-      std::uint32_t v;
-      std::memcpy(&v, row + std::size_t(column[std::size_t(x - x0)]) * 4, 4);
-      blend(d, v);
-    }
-  }
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  return true;
+  return SoftBlend::CopyNear(surface_, renderer_, pixels, pixelWidth, entry ? &entry->blocks : nullptr, src, dst, mod);
 }
 
 bool SdlRenderDevice::CoverageOnSurface(const SdlText::Block& b, const SDL_FRect& dst, SDL_Color c) {
   if (!SurfaceDirect() || b.coverage.empty()) return false;
-  if (c.a == 0) return true;
-  SDL_RenderFlush(renderer_);
-  const int dx = int(dst.x), dy = int(dst.y);
-  const int x0 = std::max(0, dx), x1 = std::min(surface_->w, dx + b.width), y0 = std::max(0, dy), y1 = std::min(surface_->h, dy + b.height);
-  if (x0 >= x1 || y0 >= y1) return true;
-  // The tinted copy's pixels (colour, coverage x alpha), blended as SDL blends that copy.
-  const PixelBlend blend(Color::White());
-  const std::uint32_t rgb = std::uint32_t(c.r) | std::uint32_t(c.g) << 8 | std::uint32_t(c.b) << 16;
-  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-  auto* out = static_cast<std::uint8_t*>(surface_->pixels);
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* cov = b.coverage.data() + std::size_t(y - dy) * std::size_t(b.width) + std::size_t(x0 - dx);
-    std::uint8_t* d = out + std::size_t(y) * std::size_t(surface_->pitch) + std::size_t(x0) * 4;
-    for (int x = x0; x < x1; ++x, ++cov, d += 4)
-      if (*cov) blend(d, rgb | std::uint32_t((unsigned(*cov) * c.a + 127) / 255) << 24);
-  }
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  SoftBlend::Coverage(surface_, renderer_, b.coverage.data(), b.width, b.height, dst, c);
   return true;
 }
 
@@ -470,6 +189,13 @@ SDL_Texture* SdlRenderDevice::TargetFor(RenderTexture* rt) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // A new target starts clear: it may be shown before any camera drew into it.
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, t) == 0) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_SetRenderTarget(renderer_, previous);
   std::weak_ptr<bool> alive = alive_;
   rt->backendHandle = std::shared_ptr<void>(new TargetHandle{t, this}, [alive](void* p) {
     auto* handle = static_cast<TargetHandle*>(p);
@@ -490,6 +216,7 @@ void SdlRenderDevice::BeginFrame(int, int) {
   // A window's frame is recorded first: one that draws exactly what the last did is not drawn
   // or presented again, so a still screen costs next to nothing. Offscreen frames always draw.
   recording_ = !surface_;
+  drawsRenderTexture_ = false;
   commands_.clear();
 }
 
@@ -563,10 +290,30 @@ void SdlRenderDevice::Draw(const DrawQuad& q) {
   c.quad.material = nullptr;
   c.look = LookOf(q.material);
   c.textureId = q.texture->Id();
+  // What a render texture shows may change while its draw stays the same.
+  if (q.texture->RenderSource()) drawsRenderTexture_ = true;
   commands_.push_back(std::move(c));
 }
 
+void SdlRenderDevice::DrawRenderTextureNow(const DrawQuad& q, RenderTexture& rt) {
+  // A target is never its own source.
+  if (&rt == current_) return;
+  SDL_Texture* tex = TargetFor(&rt);
+  if (!tex) return;
+  SDL_Rect src{int(std::lround(q.source.x)), int(std::lround(q.source.y)), std::max(1, int(std::lround(q.source.width))),
+               std::max(1, int(std::lround(q.source.height)))};
+  SDL_FRect dst{q.dest.x, q.dest.y, q.dest.width, q.dest.height};
+  SDL_FPoint center{q.center.x, q.center.y};
+  auto flip = SDL_RendererFlip((q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0));
+  SDL_SetTextureColorMod(tex, Byte(q.color.r), Byte(q.color.g), Byte(q.color.b));
+  SDL_SetTextureAlphaMod(tex, Byte(q.color.a));
+  SDL_RenderCopyExF(renderer_, tex, &src, &dst, double(q.angle), &center, flip);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+}
+
 void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
+  if (RenderTexture* rt = q.texture->RenderSource()) return DrawRenderTextureNow(q, *rt);
   float scale = q.dest.width / q.source.width;
   bool grey = look.grey;
   float actual = 1;
@@ -696,7 +443,7 @@ void SdlRenderDevice::EndFrame() {
   if (recording_) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    bool same = !*exposed_ && w == shownWidth_ && h == shownHeight_ && commands_ == shown_;
+    bool same = !*exposed_ && !drawsRenderTexture_ && w == shownWidth_ && h == shownHeight_ && commands_ == shown_;
     *exposed_ = false;
     shownWidth_ = w;
     shownHeight_ = h;

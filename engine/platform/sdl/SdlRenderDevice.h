@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/LargeBlock.h"
+#include "engine/platform/sdl/SdlSoftBlend.h"
 #include "engine/platform/sdl/SdlText.h"
 #include "engine/render/RenderDevice.h"
 
@@ -66,6 +67,8 @@ private:
   static Look LookOf(const Material* material);
   static int WatchEvents(void* exposed, SDL_Event* event);
   void DrawNow(const DrawQuad& quad, const Look& look);
+  // A sprite made from a render texture: a copy of its SDL target texture (no grey or outline).
+  void DrawRenderTextureNow(const DrawQuad& quad, RenderTexture& source);
   void DrawTextNow(const TextDraw& text);
   void ClearNow(Color color);
   // Draws what was recorded and draws directly for the rest of the frame.
@@ -78,11 +81,7 @@ private:
     int width = 0, height = 0;
     std::string path;
     std::vector<std::uint8_t> pixels;  // the variant's pixels (plain ones live in the Texture)
-    // Software renderer: per 8 x 8 texels (with the next row and column), whether all are
-    // transparent, all one colour, or mixed, so a filtered copy reads no texels for most.
-    int blocksWide = 0;
-    std::vector<std::uint8_t> blockKind;
-    std::vector<std::uint32_t> blockColour;
+    SoftBlend::BlockMap blocks;  // software renderer only
   };
   // The picture's entry; `pixels` (RGBA, `pixelWidth` wide) are its CPU copy.
   Uploaded* TextureFor(Texture& texture, Variant variant, float scale, float* actualScale, const std::uint8_t** pixels = nullptr,
@@ -124,6 +123,7 @@ private:
   int shownWidth_ = 0, shownHeight_ = 0;
   std::unique_ptr<bool> exposed_ = std::make_unique<bool>(true);
   std::uint64_t framesSkipped_ = 0;
+  bool drawsRenderTexture_ = false;  // this frame shows a render texture: never skipped
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -131,3 +131,25 @@ TEST_F(JniBridge, NativeDialogAnswersComeBackAsMessages) {
   EXPECT_EQ(no.got, std::vector<bool>{false});
 #endif
 }
+
+TEST_F(JniBridge, LinksOfTheEngineGoToJavaWhileTheBridgeIsActive) {
+#ifdef KD_JNI_TESTS
+  const char* urls = "com.kordo.kdpluginsdk.StandInUrls";
+  jni->CallStatic(urls, "Uninstall", KDPluginType::Void, {});
+  EXPECT_FALSE(Vanto::Application::OpenURL("https://example.com")) << "no opener in the activity yet";
+
+  jni->CallStatic(urls, "Install", KDPluginType::Void, {});
+  const int before = KDPluginInt(jni->CallStatic(urls, "Count", KDPluginType::Int, {}));
+  EXPECT_TRUE(Vanto::Application::OpenURL("market://details?id=com.kordo.lwgame"));
+  EXPECT_FALSE(Vanto::Application::OpenURL("javascript:alert(1)"));
+  EXPECT_EQ(KDPluginInt(jni->CallStatic(urls, "Count", KDPluginType::Int, {})), before + 1);
+  EXPECT_EQ(KDPluginString(jni->CallStatic(urls, "Last", KDPluginType::String, {})), "market://details?id=com.kordo.lwgame");
+
+  // Another bridge takes over: links go to the platform again.
+  KDPluginSDKMgr::SetBridge(std::make_shared<KDDesktopPlugin>(KDDesktopPlugin::DefaultSettings()));
+  EXPECT_TRUE(Vanto::Application::OpenURL("https://example.com/after"));
+  EXPECT_EQ(t.platform().OpenedUrls(), std::vector<std::string>{"https://example.com/after"});
+  EXPECT_EQ(KDPluginInt(jni->CallStatic(urls, "Count", KDPluginType::Int, {})), before + 1);
+  jni->CallStatic(urls, "Uninstall", KDPluginType::Void, {});
+#endif
+}

@@ -1,0 +1,44 @@
+// The software renderer's pixel kernels: per-block classes of a picture's texels, and copies
+// that blend straight into the memory of an RGBA32 surface. No renderer state: the device
+// decides when a kernel applies.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace Vanto::SoftBlend {
+
+// kOpaque: every texel opaque, colours vary.
+enum BlockKind : std::uint8_t { kMixed, kTransparent, kFlat, kOpaque };
+
+// Per 8 x 8 texels (with the next row and column), whether all are transparent, all one
+// colour, or mixed, so a filtered copy reads no texels for most.
+struct BlockMap {
+  int blocksWide = 0;
+  std::vector<std::uint8_t> kind;
+  std::vector<std::uint32_t> colour;
+};
+
+// The classes of RGBA pixels `width` x `height`.
+void Classify(const std::uint8_t* rgba, int width, int height, BlockMap& out);
+
+// Each kernel first flushes `flushFirst` (the renderer whose queued draws lie under this one)
+// when it is about to write. `pixels` are RGBA, `pixelWidth` wide; `blocks` may be null.
+
+// A rotated or flipped copy, 1:1 and filtered, with the sampling rule and whole-pixel
+// placement of SDL's own rotated copy; false when it does not apply (not 1:1).
+bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* pixels, int pixelWidth, const BlockMap* blocks,
+            const SDL_Rect& src, const SDL_FRect& dst, SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod);
+// A copy within a pixel of 1:1, by nearest pixels; false when it does not apply.
+bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* pixels, int pixelWidth, const BlockMap* blocks,
+              const SDL_Rect& src, const SDL_FRect& dst, Color mod);
+// Coverage (`width` x `height` alpha bytes) in one colour, blended as SDL blends the tinted
+// copy of it.
+void Coverage(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* coverage, int width, int height, const SDL_FRect& dst,
+              SDL_Color color);
+
+}  // namespace Vanto::SoftBlend

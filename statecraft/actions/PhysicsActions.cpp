@@ -2,6 +2,7 @@
 // off, and collisions and triggers of the machine's object as machine events.
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "statecraft/actions/ActionSupport.h"
@@ -87,7 +88,14 @@ public:
   }
 
 protected:
-  void Apply(Vanto::Rigidbody2D& body) override { body.AddForce(force.Value().XY(), mode.Value()); }
+  void Apply(Vanto::Rigidbody2D& body) override {
+    Vanto::Vector2 f = force.Value().XY();
+    // A force held every frame pushes by game time, not by frames: a frame that falls between
+    // fixed steps would otherwise add its push to the next step's.
+    if (everyFrame.Value() && mode.Value() == Vanto::ForceMode2D::Force && Vanto::Time::FixedDeltaTime() > 0)
+      f = f * (Vanto::Time::DeltaTime() / Vanto::Time::FixedDeltaTime());
+    body.AddForce(f, mode.Value());
+  }
 };
 
 class SetGravityScale : public BodyAction {
@@ -186,8 +194,8 @@ RegisterAction<SetVelocity> regSetVelocity(
     "keep the other).");
 RegisterAction<AddForce> regAddForce(
     "AddForce", "Physics",
-    "Pushes the Rigidbody2D of `gameObject` by `force`: over the next fixed step (`mode` Force) or at once "
-    "(Impulse, a change of velocity of force / mass).");
+    "Pushes the Rigidbody2D of `gameObject` by `force`: over the next fixed step (`mode` Force; with `everyFrame` a "
+    "steady push whatever the frame rate) or at once (Impulse, a change of velocity of force / mass).");
 RegisterAction<SetGravityScale> regSetGravityScale("SetGravityScale", "Physics",
                                                    "Sets how much gravity moves the Rigidbody2D of `gameObject` "
                                                    "(`gravityScale` 0: none, 1: all).");

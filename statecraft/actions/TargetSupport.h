@@ -15,7 +15,7 @@ namespace Statecraft::Actions {
 inline Vanto::Stagebit* TargetObject(const FsmAction& action, const FsmOwnerDefault& gameObject,
                                      const std::string& needed) {
   Vanto::Stagebit* s = gameObject.Get(action.Machine());
-  if (!s) action.LogWarning("gameObject is none (no " + needed + " to act on)");
+  if (!s) action.LogWarning("gameObject is none (no " + needed + ")");
   return s;
 }
 

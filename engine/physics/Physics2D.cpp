@@ -170,19 +170,21 @@ void PhysicsWorld2D::AddCollider(Collider2D* c) {
 void PhysicsWorld2D::RemoveCollider(Collider2D* c, bool notify) {
   DestroyFixtures(c);
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
-  std::vector<TriggerNote> notes;
+  std::vector<PhysicsNote> notes;
   ObjectHandle h = c->Handle();
-  for (auto it = overlaps_.begin(); it != overlaps_.end();) {
-    if (it->first.a == h || it->first.b == h) {
-      if (notify) {
-        notes.push_back({TriggerKind::Exit, it->second.a, it->second.b});
-        notes.push_back({TriggerKind::Exit, it->second.b, it->second.a});
+  // A pair that loses a side ends now, so no counter of touches or overlaps stays up.
+  auto drop = [&](std::unordered_map<PairKey, Overlap, PairHash>& pairs, NoteKind exit) {
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      if (it->first.a == h || it->first.b == h) {
+        if (notify) AddPair(notes, exit, it->second);
+        it = pairs.erase(it);
+      } else {
+        ++it;
       }
-      it = overlaps_.erase(it);
-    } else {
-      ++it;
     }
-  }
+  };
+  drop(contacts_, NoteKind::CollisionExit);
+  drop(overlaps_, NoteKind::TriggerExit);
   c->world_ = nullptr;
   if (!notes.empty()) Deliver(notes);
 }
@@ -269,6 +271,10 @@ void PhysicsWorld2D::FixedStep(float dt) {
     rb->body_->SetLinearVelocity(v);
   }
   world_->Step(dt, 8, 3);
+  ++step_;
+  std::vector<PhysicsNote> notes;
+  // Read before anything can rebuild a shape, which would drop its contacts until the next step.
+  UpdateContacts(notes);
   // Contacts may still push a frozen body along the frozen axis; put it back.
   for (Rigidbody2D* rb : bodies_) {
     if (rb->m_BodyType == BodyType2D::Static || rb->m_Constraints == BodyConstraints2D::None) continue;
@@ -284,8 +290,8 @@ void PhysicsWorld2D::FixedStep(float dt) {
   }
   WriteBackTransforms();
   Sync();  // colliders on children of moved bodies follow before overlaps are judged
-  ++step_;
-  UpdateTriggers();
+  UpdateTriggers(notes);
+  Deliver(notes);
 }
 
 void PhysicsWorld2D::WriteBackTransforms() {
@@ -305,8 +311,44 @@ void PhysicsWorld2D::WriteBackTransforms() {
   }
 }
 
-void PhysicsWorld2D::UpdateTriggers() {
-  std::vector<TriggerNote> notes;
+void PhysicsWorld2D::AddPair(std::vector<PhysicsNote>& notes, NoteKind kind, const Overlap& o) {
+  notes.push_back({kind, o.a, o.b});
+  notes.push_back({kind, o.b, o.a});
+}
+
+void PhysicsWorld2D::UpdateContacts(std::vector<PhysicsNote>& notes) {
+  // Box2D makes contacts only where a dynamic body is involved, and keeps the touching state of
+  // sleeping pairs, so a body at rest on the floor stays in contact.
+  for (b2Contact* ct = world_->GetContactList(); ct; ct = ct->GetNext()) {
+    if (!ct->IsTouching()) continue;
+    b2Fixture* fa = ct->GetFixtureA();
+    b2Fixture* fb = ct->GetFixtureB();
+    if (fa->IsSensor() || fb->IsSensor()) continue;
+    Collider2D* ca = ColliderOf(fa);
+    Collider2D* cb = ColliderOf(fb);
+    if (ca == cb) continue;
+    if (cb->GetInstanceID() < ca->GetInstanceID()) std::swap(ca, cb);
+    // A concave polygon has several fixtures: one pair per two colliders.
+    auto [it, inserted] = contacts_.try_emplace(PairKey{ca->Handle(), cb->Handle()});
+    Overlap& o = it->second;
+    if (inserted) {
+      o.a = ca;
+      o.b = cb;
+      AddPair(notes, NoteKind::CollisionEnter, o);
+    }
+    o.step = step_;
+  }
+  for (auto it = contacts_.begin(); it != contacts_.end();) {
+    if (it->second.step != step_) {
+      AddPair(notes, NoteKind::CollisionExit, it->second);
+      it = contacts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PhysicsWorld2D::UpdateTriggers(std::vector<PhysicsNote>& notes) {
   std::vector<b2Fixture*> candidates;
   AabbCollector collect(candidates);
   // Index loop: colliders_ is not changed here, notes are delivered after the scan.
@@ -332,50 +374,59 @@ void PhysicsWorld2D::UpdateTriggers() {
         if (inserted) {
           o.a = a;
           o.b = b;
-          notes.push_back({TriggerKind::Enter, a, b});
-          notes.push_back({TriggerKind::Enter, b, a});
+          AddPair(notes, NoteKind::TriggerEnter, o);
         } else if (o.step == step_) {
           continue;
         }
         o.step = step_;
-        notes.push_back({TriggerKind::Stay, a, b});
-        notes.push_back({TriggerKind::Stay, b, a});
+        AddPair(notes, NoteKind::TriggerStay, o);
       }
     }
   }
   for (auto it = overlaps_.begin(); it != overlaps_.end();) {
     if (it->second.step != step_) {
-      notes.push_back({TriggerKind::Exit, it->second.a, it->second.b});
-      notes.push_back({TriggerKind::Exit, it->second.b, it->second.a});
+      AddPair(notes, NoteKind::TriggerExit, it->second);
       it = overlaps_.erase(it);
     } else {
       ++it;
     }
   }
-  Deliver(notes);
 }
 
-void PhysicsWorld2D::Deliver(const std::vector<TriggerNote>& notes) {
-  for (const TriggerNote& n : notes) {
+void PhysicsWorld2D::Deliver(const std::vector<PhysicsNote>& notes) {
+  for (const PhysicsNote& n : notes) {
     Collider2D* self = n.self.Get();
     Collider2D* other = n.other.Get();
-    if (!self || !other) continue;
+    const bool ending = n.kind == NoteKind::TriggerExit || n.kind == NoteKind::CollisionExit;
+    // Looked up again before each call: an earlier handler may have destroyed either side, or
+    // disabled one and so already sent the pair's exit, which a late enter or stay would follow.
+    auto gone = [&] {
+      Collider2D* s = n.self.Get();
+      Collider2D* o = n.other.Get();
+      return !s || !o || (!ending && (!s->world_ || !o->world_));
+    };
+    if (gone()) continue;
     Stagebit* s = self->GetStagebit();
     if (!s->ActiveInHierarchy()) continue;
     std::vector<Ref<Component>> comps(s->Components().begin(), s->Components().end());
     for (auto& ref : comps) {
       Component* comp = ref.Get();
-      // Looked up again before each call: an earlier handler may have destroyed either side.
-      if (!comp || !comp->IsActiveAndEnabled() || !n.other.Get()) continue;
+      if (!comp || !comp->IsActiveAndEnabled() || gone()) continue;
       switch (n.kind) {
-        case TriggerKind::Enter:
+        case NoteKind::TriggerEnter:
           Guarded([&] { return comp->ClassName() + ".OnTriggerEnter2D"; }, [&] { comp->OnTriggerEnter2D(other); });
           break;
-        case TriggerKind::Stay:
+        case NoteKind::TriggerStay:
           Guarded([&] { return comp->ClassName() + ".OnTriggerStay2D"; }, [&] { comp->OnTriggerStay2D(other); });
           break;
-        case TriggerKind::Exit:
+        case NoteKind::TriggerExit:
           Guarded([&] { return comp->ClassName() + ".OnTriggerExit2D"; }, [&] { comp->OnTriggerExit2D(other); });
+          break;
+        case NoteKind::CollisionEnter:
+          Guarded([&] { return comp->ClassName() + ".OnCollisionEnter2D"; }, [&] { comp->OnCollisionEnter2D(other); });
+          break;
+        case NoteKind::CollisionExit:
+          Guarded([&] { return comp->ClassName() + ".OnCollisionExit2D"; }, [&] { comp->OnCollisionExit2D(other); });
           break;
       }
     }

@@ -72,7 +72,6 @@ private:
   void MarkCollidersOf(Rigidbody2D* rb);
   void ApplyMass(Rigidbody2D* rb);
   void WriteBackTransforms();
-  void UpdateTriggers();
 
   struct PairKey {
     ObjectHandle a, b;  // a is the collider created first
@@ -87,18 +86,23 @@ private:
     Ref<Collider2D> a, b;
     std::uint64_t step = 0;  // last step in which the pair overlapped
   };
-  enum class TriggerKind { Enter, Stay, Exit };
-  struct TriggerNote {
-    TriggerKind kind;
+  enum class NoteKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
+  struct PhysicsNote {
+    NoteKind kind;
     Ref<Collider2D> self, other;
   };
-  void Deliver(const std::vector<TriggerNote>& notes);
+  // Both sides of a pair, so each object hears of the other.
+  static void AddPair(std::vector<PhysicsNote>& notes, NoteKind kind, const Overlap& o);
+  void UpdateContacts(std::vector<PhysicsNote>& notes);
+  void UpdateTriggers(std::vector<PhysicsNote>& notes);
+  void Deliver(const std::vector<PhysicsNote>& notes);
 
   App& app_;
   std::unique_ptr<b2World> world_;
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> colliders_;  // in order of joining
-  std::unordered_map<PairKey, Overlap, PairHash> overlaps_;
+  std::unordered_map<PairKey, Overlap, PairHash> overlaps_;  // trigger pairs
+  std::unordered_map<PairKey, Overlap, PairHash> contacts_;  // touching solid pairs
   std::uint64_t step_ = 0;
   std::vector<b2Fixture*> scratch_;
   std::vector<RaycastHit2D> hitScratch_;

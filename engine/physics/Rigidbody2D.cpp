@@ -89,8 +89,10 @@ void Rigidbody2D::AngularVelocity(float degreesPerSecond) {
   if (body_) body_->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
 }
 
-void Rigidbody2D::AddForce(Vector2 force) {
-  if (body_) body_->ApplyForceToCenter({force.x, force.y}, true);
+void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
+  if (!body_) return;
+  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
+  else body_->ApplyForceToCenter({force.x, force.y}, true);
 }
 
 Vector2 Rigidbody2D::Position() const {

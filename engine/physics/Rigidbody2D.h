@@ -24,6 +24,10 @@ enum class BodyConstraints2D {
   FreezeRotation = 4,
   FreezeAll = 7,
 };
+// How AddForce acts: a force over the next fixed step (newtons), or an impulse that changes the
+// velocity at once by impulse / mass.
+enum class ForceMode2D { Force = 0, Impulse = 1 };
+
 inline BodyConstraints2D operator|(BodyConstraints2D a, BodyConstraints2D b) {
   return BodyConstraints2D(int(a) | int(b));
 }
@@ -33,6 +37,11 @@ template <>
 struct EnumNames<BodyType2D> {
   static inline const std::vector<std::pair<std::string, BodyType2D>> values{
       {"Dynamic", BodyType2D::Dynamic}, {"Kinematic", BodyType2D::Kinematic}, {"Static", BodyType2D::Static}};
+};
+template <>
+struct EnumNames<ForceMode2D> {
+  static inline const std::vector<std::pair<std::string, ForceMode2D>> values{{"Force", ForceMode2D::Force},
+                                                                              {"Impulse", ForceMode2D::Impulse}};
 };
 template <>
 struct EnumNames<BodyConstraints2D> {
@@ -68,7 +77,8 @@ public:
   void Velocity(Vector2 v);
   float AngularVelocity() const;
   void AngularVelocity(float degreesPerSecond);
-  void AddForce(Vector2 force);
+  // Dynamic bodies only; nothing happens while the body is not in the world.
+  void AddForce(Vector2 force, ForceMode2D mode = ForceMode2D::Force);
   Vector2 Position() const;
 
   void OnEnable() override;

@@ -63,8 +63,8 @@ private:
 template <class T>
 std::string NeedsVariable(const FsmValue<T>& input, const char* name) {
   if (input.Variable()) return {};
-  return std::string("input '") + name + "' must be bound to a " + VarTypeName(VarTypeOf<T>::value) +
-         " variable ({\"var\": \"name\"} or {\"global\": \"name\"})";
+  return std::string("input '") + name + "' must be bound to a variable of kind " + VarTypeName(VarTypeOf<T>::value) +
+         " ({\"var\": \"name\"} or {\"global\": \"name\"})";
 }
 inline std::string NeedsEvent(const FsmEvent& input, const char* name) {
   if (!input.IsNone()) return {};

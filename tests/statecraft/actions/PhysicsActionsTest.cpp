@@ -164,7 +164,7 @@ TEST(PhysicsActions, BadInputsAreContentErrorsNamingTheAction) {
       {R"({"type": "CollisionEvent", "inputs": {"kind": "TriggerEnter"}})",
        prefix + "'CollisionEvent': input 'sendEvent' needs an event name"},
       {R"({"type": "CollisionEvent", "inputs": {"sendEvent": "Hit", "storeCollider": "Sprites/Ball"}})",
-       prefix + "'CollisionEvent': input 'storeCollider' must be bound to a object variable"},
+       prefix + "'CollisionEvent': input 'storeCollider' must be bound to a variable of kind object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);

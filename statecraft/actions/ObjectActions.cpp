@@ -257,8 +257,8 @@ RegisterAction<SetActive> regSetActive(
 RegisterAction<FindObject> regFindObject(
     "FindObject", G,
     "Finds the object `name` (an \"A/B\" path, or a name searched through the whole subtree) below `root`, inactive "
-    "ones too, or among the scene's active objects when `root` is none; stores it (or none) in `storeResult` and "
-    "sends `found` or `notFound`.");
+    "ones too, or among the active objects of the loaded scenes when `root` is none; stores it (or none) in "
+    "`storeResult` and sends `found` or `notFound`.");
 RegisterAction<SetParent> regSetParent(
     "SetParent", G,
     "Makes `parent` the parent of `gameObject` (none: a root of the scene), keeping its world placement with "

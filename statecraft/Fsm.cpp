@@ -257,7 +257,10 @@ void Fsm::EnterState(FsmState* s) {
   unfinished_ = int(s->actions_.size());
   if (unfinished_ == 0) Push({Pending::Kind::Finished, {}, nullptr, serial_});
   // An action only ever finishes itself, so each flag can be reset right before its entry.
+  const std::uint32_t entry = serial_;
   for (auto& a : s->actions_) {
+    // An entry step that deactivated the machine's object has left the state already.
+    if (active_ != s || serial_ != entry) break;
     a->finished_ = false;
     Vanto::Guarded([&] { return ActionPlace(*this, *a, "entry"); }, [&] { a->OnEnter(); });
   }

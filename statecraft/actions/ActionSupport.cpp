@@ -5,8 +5,10 @@
 
 namespace Statecraft::Actions {
 
+void GameTimer::Tick() { elapsed_ += Vanto::Time::DeltaTime(); }
+
 void TimedAction::OnEnter() {
-  elapsed_ = 0;
+  timer_.Restart();
   running_ = Begin();
   if (!running_) {
     Finish();
@@ -20,8 +22,8 @@ void TimedAction::OnEnter() {
 
 void TimedAction::OnUpdate() {
   if (!running_) return;
-  elapsed_ += Vanto::Time::DeltaTime();
-  const float t = elapsed_ >= time.Value() ? 1.0f : elapsed_ / time.Value();
+  timer_.Tick();
+  const float t = timer_.Reached(time.Value()) ? 1.0f : float(timer_.Elapsed() / time.Value());
   Apply(t >= 1 ? 1.0f : Vanto::Easing::Evaluate(ease, t));
   if (t >= 1) Done();
 }

@@ -12,6 +12,20 @@
 
 namespace Statecraft::Actions {
 
+// Game time summed over frames. Frame deltas are floats and 1/60 is not exact, so the sum is kept
+// in double and a duration counts as reached within a microsecond: sixty frames of 1/60 s make
+// one second, and a one-second wait ends on the sixtieth frame, not the sixty-first.
+class GameTimer {
+public:
+  void Restart() { elapsed_ = 0; }
+  void Tick();
+  double Elapsed() const { return elapsed_; }
+  bool Reached(double seconds) const { return elapsed_ + 1e-6 >= seconds; }
+
+private:
+  double elapsed_ = 0;
+};
+
 // Does its job on entry and finishes; with everyFrame it repeats the job every frame instead
 // and never finishes (its state is left by an event).
 class EveryFrameAction : public FsmAction {
@@ -55,7 +69,7 @@ protected:
 
 private:
   void Done();
-  float elapsed_ = 0;
+  GameTimer timer_;
   bool running_ = false;
 };
 

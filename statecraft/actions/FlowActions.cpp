@@ -32,12 +32,12 @@ public:
   FsmFloat delay;
   void Reset() override { delay = 0.0f; }
   void OnEnter() override {
-    left_ = delay.Value();
-    if (left_ <= 0) Fire();
+    timer_.Restart();
+    if (delay.Value() <= 0) Fire();
   }
   void OnUpdate() override {
-    left_ -= Vanto::Time::DeltaTime();
-    if (left_ <= 0) Fire();
+    timer_.Tick();
+    if (timer_.Reached(delay.Value())) Fire();
   }
 
 protected:
@@ -48,7 +48,7 @@ private:
     Send();
     Finish();
   }
-  float left_ = 0;
+  GameTimer timer_;
 };
 
 class Wait : public FsmAction {
@@ -64,12 +64,12 @@ public:
     v("finishEvent", finishEvent);
   }
   void OnEnter() override {
-    elapsed_ = 0;
+    timer_.Restart();
     if (time.Value() <= 0) Done();
   }
   void OnUpdate() override {
-    elapsed_ += Vanto::Time::DeltaTime();
-    if (elapsed_ >= time.Value()) Done();
+    timer_.Tick();
+    if (timer_.Reached(time.Value())) Done();
   }
 
 private:
@@ -77,7 +77,7 @@ private:
     SendEvent(finishEvent);
     Finish();
   }
-  float elapsed_ = 0;
+  GameTimer timer_;
 };
 
 class WaitFrames : public FsmAction {

@@ -24,6 +24,9 @@ const FlowCase kFlowCases[] = {
     {"Wait sends its finish event", R"([
       {"name": "A", "actions": [{"type": "Wait", "inputs": {"time": 0.1, "finishEvent": "Go"}}], "transitions": {"Go": "Done"}},
       {"name": "Done"}])", 4, 4},
+    {"a one-second wait ends on the sixtieth frame (float deltas do not add up to 1)", R"([
+      {"name": "A", "actions": [{"type": "Wait", "inputs": {"time": 1}}], "transitions": {"FINISHED": "Done"}},
+      {"name": "Done"}])", 59, 0},
     {"Wait of no time finishes on entry", R"([
       {"name": "A", "actions": [{"type": "Wait", "inputs": {"time": 0}}], "transitions": {"FINISHED": "Done"}},
       {"name": "Done"}])", 0, 0},
@@ -128,4 +131,19 @@ TEST(FlowActions, RandomEventFollowsTheSeedWeightsAndNoRepeat) {
   EXPECT_EQ(weighted, std::string(weighted.size(), 'B'));
   const std::string noRepeat = run(7, R"(, "noRepeat": true)");
   for (std::size_t i = 1; i < noRepeat.size(); ++i) ASSERT_NE(noRepeat[i], noRepeat[i - 1]) << "at " << i << ": " << noRepeat;
+}
+
+TEST(FlowActions, AnEntryThatDeactivatesItsOwnObjectEndsTheEntry) {
+  VantoTest::TestApp t;
+  ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", R"([
+      {"name": "A", "actions": [{"type": "SetActive", "inputs": {"activate": false}},
+                                {"type": "AddInt", "inputs": {"variable": {"var": "i"}, "add": 1}}]}])",
+                                                 R"([{"name": "i", "type": "int"}])") +
+                                 "]"))
+      << ActionTest::Errors();
+  auto roots = Vanto::SceneManager::GetActiveScene().GetRootStagebits();
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_FALSE(roots[0]->ActiveSelf());
+  Statecraft::FsmVariable* i = roots[0]->GetComponent<Statecraft::Fsm>()->Variables().Find("i");
+  EXPECT_EQ(i->GetInt(), 0) << "the state was left before its second action";
 }

@@ -129,7 +129,8 @@ public:
       s = nested_.back()->Build(tmpl->json["root"], parent);
       --depth_;
       if (obj.contains("name")) s->Name(name);
-      if (obj.contains("overrides")) ApplyOverrides(s, obj["overrides"], "object '" + s->Name() + "' (template \"" + path + "\")");
+      if (obj.contains("overrides"))
+        ApplyOverrides(s, obj["overrides"], "object '" + s->Name() + "' (template \"" + path + "\")");
     } else {
       if (obj.contains("overrides")) Fail(where, "\"overrides\" belong to a template instance");
       s = NewStagebit(name, obj, where);
@@ -145,7 +146,8 @@ public:
       if (obj.contains(key)) transformFields[key] = obj[key];
     // Over a template's root only the named transform fields change.
     if (!transformFields.empty())
-      pending_.push_back({s->GetTransform(), std::move(transformFields), where + ", transform", obj.contains("template")});
+      pending_.push_back(
+          {s->GetTransform(), std::move(transformFields), where + ", transform", obj.contains("template")});
     ApplyObjectKeys(s, obj, where);
     if (obj.contains("id")) Register(obj["id"], s, where);
 
@@ -251,7 +253,8 @@ private:
       Json transformFields = Json::object();
       for (const char* key : {"position", "rotation", "scale"})
         if (o.contains(key)) transformFields[key] = o[key];
-      if (!transformFields.empty()) pending_.push_back({s->GetTransform(), std::move(transformFields), place + ", transform", true});
+      if (!transformFields.empty())
+        pending_.push_back({s->GetTransform(), std::move(transformFields), place + ", transform", true});
       if (!o.contains("components")) continue;
       const Json& comps = o["components"];
       if (!comps.is_object()) Fail(place, "override components must be an object of class name to fields");
@@ -456,7 +459,7 @@ Stagebit* FindPath(Stagebit* from, std::string_view path) {
   std::size_t start = 0;
   while (!path.empty() && start <= path.size()) {
     std::size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (part.empty()) throw FormatError("the path \"" + std::string(path) + "\" has an empty name");
     Transform* t = cur->GetTransform();
     std::vector<Stagebit*> children;

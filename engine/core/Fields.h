@@ -3,8 +3,10 @@
 // and the same declaration reads a component from a scene file and writes it back (used to
 // clone objects). Supported: int, float, bool, string, enums (number or registered name),
 // vectors, colours, rectangles, lists, string maps, nested classes with Fields(), references
-// to objects and components of the same file ({"ref": id}), assets by path, boxed values and
-// call lists. Keys a class does not declare are an error naming the file, object and field.
+// to objects and components of the same file ({"ref": id}, with "path"/"component" to reach
+// into an object's tree), assets by path, optional values, boxed values and call lists. Keys a
+// class does not declare are an error naming the file, object and field; v.Required(...)
+// declares a field whose key must be present.
 #pragma once
 
 #include <map>

@@ -316,11 +316,11 @@ TEST(Content, ReferencesReachIntoInstancesAndNestedTemplates) {
   t.content().Write("Props/Row.template.json", kRow);
   // A room holds a chest and changes it; the scene reaches through both.
   t.content().Write("Props/Room.template.json", R"({"root": {"name": "Room", "children": [
-    {"id": 1, "template": "Props/Chest", "overrides": [{"path": "Lid/Knob", "components": {"TestLook": {"m_Order": 7}}}]},
+    {"id": 1, "template": "Props/Chest", "overrides": [{"path": "Lid/Knob", "components": {"TestLook": {"m_Order": 7, "m_Frame": {"m_W": 1}}}}]},
     {"template": "Props/Row"}]}})");
   t.content().Write("Scenes/House.scene.json", R"({"objects": [
     {"id": 20, "template": "Props/Room", "overrides": [
-      {"path": "Chest/Lid/Knob", "components": {"TestLook": {"m_Sprite": "Sprites/silver"}}},
+      {"path": "Chest/Lid/Knob", "components": {"TestLook": {"m_Sprite": "Sprites/silver", "m_Frame": {"m_W": 2}}}},
       {"path": "Row/Star#1", "active": false},
       {"path": "Row", "components": {"TestLook#1": {"m_Sprite": "c"}}}]},
     {"name": "Hand", "components": [
@@ -335,6 +335,7 @@ TEST(Content, ReferencesReachIntoInstancesAndNestedTemplates) {
   ASSERT_NE(knob, nullptr);
   EXPECT_EQ(knob->GetComponent<Look>()->m_Sprite, "Sprites/silver");
   EXPECT_EQ(knob->GetComponent<Look>()->m_Order, 7) << "the room's override and the scene's both apply";
+  EXPECT_EQ(knob->GetComponent<Look>()->m_Frame.m_W, 2) << "the outermost file has the last word";
   Stagebit* row = Child(room, "Row");
   EXPECT_TRUE(row->GetTransform()->GetChild(0)->GetStagebit()->ActiveSelf());
   EXPECT_FALSE(row->GetTransform()->GetChild(1)->GetStagebit()->ActiveSelf());

@@ -36,7 +36,49 @@ RegisterResourceLoader<SceneAsset> sceneLoader({".scene.json"}, [](const Resourc
 
 const std::unordered_set<std::string> kObjectKeys = {"id",       "name",      "tag",        "layer",    "active",
                                                      "hidden",   "position",  "rotation",   "scale",    "transform",
-                                                     "components", "children", "template"};
+                                                     "components", "children", "template", "overrides"};
+const std::unordered_set<std::string> kOverrideKeys = {"path",   "name",     "tag",      "layer", "active",
+                                                       "hidden", "position", "rotation", "scale", "components"};
+
+// "Star#2" -> ("Star", 2); false when the name has no "#<digits>" ending.
+bool SplitIndex(std::string_view part, std::string_view& base, std::size_t& index) {
+  auto hash = part.rfind('#');
+  if (hash == std::string_view::npos || hash + 1 == part.size()) return false;
+  std::size_t n = 0;
+  for (char c : part.substr(hash + 1)) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + std::size_t(c - '0');
+    if (n > 1000000) return false;
+  }
+  base = part.substr(0, hash);
+  index = n;
+  return true;
+}
+
+// Picks one of the candidates named exactly `part`, or the n-th of those named by its "#n" base.
+template <class T, class NameOf>
+T* PickNamed(const std::vector<T*>& all, std::string_view part, NameOf nameOf, const std::string& what,
+             const std::string& under) {
+  std::vector<T*> exact, indexed;
+  std::string_view base;
+  std::size_t index = 0;
+  bool hasIndex = SplitIndex(part, base, index);
+  for (T* t : all) {
+    std::string name = nameOf(t);
+    if (name == part) exact.push_back(t);
+    else if (hasIndex && name == base) indexed.push_back(t);
+  }
+  std::string p(part);
+  if (exact.size() == 1) return exact.front();
+  if (exact.size() > 1)
+    throw FormatError(what + " '" + p + "' is ambiguous on " + under + " (" + std::to_string(exact.size()) +
+                      " match); write '" + p + "#0' to '" + p + "#" + std::to_string(exact.size() - 1) + "'");
+  if (hasIndex && index < indexed.size()) return indexed[index];
+  if (hasIndex && !indexed.empty())
+    throw FormatError("no " + what + " '" + p + "' on " + under + ": there are " + std::to_string(indexed.size()) +
+                      " '" + std::string(base) + "'");
+  throw FormatError("no " + what + " '" + p + "' on " + under);
+}
 
 int LayerFrom(const Json& j, ContentContext& ctx) {
   if (j.is_number_integer()) return j.get<int>();
@@ -87,7 +129,10 @@ public:
       s = nested_.back()->Build(tmpl->json["root"], parent);
       --depth_;
       if (obj.contains("name")) s->Name(name);
+      if (obj.contains("overrides"))
+        ApplyOverrides(s, obj["overrides"], "object '" + s->Name() + "' (template \"" + path + "\")");
     } else {
+      if (obj.contains("overrides")) Fail(where, "\"overrides\" belong to a template instance");
       s = NewStagebit(name, obj, where);
       if (parent) s->GetTransform()->SetParent(parent, false);
       if (obj.contains("transform") && obj["transform"].contains("fields")) {
@@ -99,24 +144,11 @@ public:
     where = "object '" + s->Name() + "'";
     for (const char* key : {"position", "rotation", "scale"})
       if (obj.contains(key)) transformFields[key] = obj[key];
-    if (!transformFields.empty()) pending_.push_back({s->GetTransform(), std::move(transformFields), where + ", transform"});
-
-    if (obj.contains("tag")) {
-      if (!obj["tag"].is_string()) Fail(where, "tag must be text");
-      s->Tag(obj["tag"].get<std::string>());
-    }
-    if (obj.contains("layer")) {
-      ctx_.where = where;
-      s->Layer(LayerFrom(obj["layer"], ctx_));
-    }
-    if (obj.contains("active")) {
-      if (!obj["active"].is_boolean()) Fail(where, "active must be true or false");
-      s->activeSelf_ = obj["active"].get<bool>();
-    }
-    if (obj.contains("hidden")) {
-      if (!obj["hidden"].is_boolean()) Fail(where, "hidden must be true or false");
-      s->Hidden(obj["hidden"].get<bool>());
-    }
+    // Over a template's root only the named transform fields change.
+    if (!transformFields.empty())
+      pending_.push_back(
+          {s->GetTransform(), std::move(transformFields), where + ", transform", obj.contains("template")});
+    ApplyObjectKeys(s, obj, where);
     if (obj.contains("id")) Register(obj["id"], s, where);
 
     if (obj.contains("components")) {
@@ -139,6 +171,8 @@ public:
       if (!keep) continue;
       ctx_.where = p.where;
       FieldVisitor v(p.fields, ctx_);
+      // An override reads over the template's fields, so it need not repeat the required ones.
+      if (p.partial) v.DeferRequired();
       p.component->Fields(v);
       auto unknown = v.UnknownKeys();
       if (!unknown.empty()) ctx_.Fail("unknown field '" + unknown.front() + "'");
@@ -160,7 +194,83 @@ private:
     Component* component;
     Json fields;
     std::string where;
+    bool partial = false;  // read over fields already read (overrides)
   };
+
+  // tag, layer, active and hidden of an object description or an override.
+  void ApplyObjectKeys(Stagebit* s, const Json& obj, const std::string& where) {
+    if (obj.contains("tag")) {
+      if (!obj["tag"].is_string()) Fail(where, "tag must be text");
+      s->Tag(obj["tag"].get<std::string>());
+    }
+    if (obj.contains("layer")) {
+      ctx_.where = where;
+      s->Layer(LayerFrom(obj["layer"], ctx_));
+    }
+    if (obj.contains("active")) {
+      if (!obj["active"].is_boolean()) Fail(where, "active must be true or false");
+      s->activeSelf_ = obj["active"].get<bool>();
+    }
+    if (obj.contains("hidden")) {
+      if (!obj["hidden"].is_boolean()) Fail(where, "hidden must be true or false");
+      s->Hidden(obj["hidden"].get<bool>());
+    }
+  }
+
+  // Changes objects inside a template instance. Every path is found before any override
+  // applies, so paths name the objects as the template names them. Fields are read after the
+  // template's own (and in this file's context: references are to this file's ids).
+  void ApplyOverrides(Stagebit* instance, const Json& list, const std::string& where) {
+    if (!list.is_array()) Fail(where, "overrides must be a list");
+    std::vector<Stagebit*> targets;
+    std::vector<std::string> places;
+    for (const Json& o : list) {
+      if (!o.is_object()) Fail(where, "an override must be an object, got " + o.dump());
+      std::string path;
+      if (o.contains("path")) {
+        if (!o["path"].is_string()) Fail(where, "an override's path must be text, got " + o["path"].dump());
+        path = o["path"].get<std::string>();
+      }
+      std::string place = where + ", override \"" + path + "\"";
+      for (auto it = o.begin(); it != o.end(); ++it)
+        if (!kOverrideKeys.count(it.key())) Fail(place, "unknown key '" + it.key() + "'");
+      try {
+        targets.push_back(detail::FindPath(instance, path));
+      } catch (const FormatError& e) {
+        Fail(place, e.what());
+      }
+      places.push_back(std::move(place));
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      const Json& o = list[i];
+      Stagebit* s = targets[i];
+      const std::string& place = places[i];
+      if (o.contains("name")) {
+        if (!o["name"].is_string()) Fail(place, "an object name must be text, got " + o["name"].dump());
+        s->Name(o["name"].get<std::string>());
+      }
+      ApplyObjectKeys(s, o, place);
+      Json transformFields = Json::object();
+      for (const char* key : {"position", "rotation", "scale"})
+        if (o.contains(key)) transformFields[key] = o[key];
+      if (!transformFields.empty())
+        pending_.push_back({s->GetTransform(), std::move(transformFields), place + ", transform", true});
+      if (!o.contains("components")) continue;
+      const Json& comps = o["components"];
+      if (!comps.is_object()) Fail(place, "override components must be an object of class name to fields");
+      for (auto it = comps.begin(); it != comps.end(); ++it) {
+        Component* c = nullptr;
+        try {
+          c = detail::FindComponent(s, it.key());
+        } catch (const FormatError& e) {
+          Fail(place, e.what());
+        }
+        std::string cplace = place + ", component '" + it.key() + "'";
+        if (!it.value().is_object()) Fail(cplace, "fields must be an object");
+        pending_.push_back({c, it.value(), cplace, true});
+      }
+    }
+  }
 
   [[noreturn]] void Fail(const std::string& where, const std::string& message) {
     ctx_.where = where;
@@ -320,7 +430,53 @@ Stagebit* Instantiate(const Stagebit* original, Transform* parent, bool worldPos
   return copy;
 }
 
+TemplateRef::TemplateRef(std::string path) : path_(std::move(path)) {
+  if (path_.empty()) return;
+  asset_ = Resources::Load<TemplateAsset>(path_);
+  if (!asset_) throw ArgumentError("No object template \"" + path_ + "\".");
+}
+
+Stagebit* TemplateRef::Instantiate(Transform* parent, bool worldPositionStays) const {
+  if (!asset_) throw NullReferenceError("Instantiate was given an empty template field.");
+  ContentBuilder b(path_ + ".template.json", SceneOf(parent), false);
+  return Finish(b, asset_->json["root"], parent, worldPositionStays, nullptr);
+}
+
+void FieldCodec<TemplateRef>::Read(const Json& j, TemplateRef& v, ContentContext&) {
+  if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
+    v = {};
+    return;
+  }
+  if (!j.is_string()) detail::ThrowKind("a template path", j);
+  v = TemplateRef(j.get<std::string>());
+}
+
 namespace detail {
+
+Stagebit* FindPath(Stagebit* from, std::string_view path) {
+  Stagebit* cur = from;
+  std::string walked;
+  std::size_t start = 0;
+  while (!path.empty() && start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    if (part.empty()) throw FormatError("the path \"" + std::string(path) + "\" has an empty name");
+    Transform* t = cur->GetTransform();
+    std::vector<Stagebit*> children;
+    for (int i = 0; i < t->ChildCount(); ++i) children.push_back(t->GetChild(i)->GetStagebit());
+    cur = PickNamed(children, part, [](Stagebit* c) { return c->Name(); }, "child",
+                    walked.empty() ? "'" + from->Name() + "'" : "'" + walked + "'");
+    walked += (walked.empty() ? "" : "/") + std::string(part);
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return cur;
+}
+
+Component* FindComponent(Stagebit* on, std::string_view className) {
+  return PickNamed(on->Components(), className, [](Component* c) { return c->ClassName(); }, "component",
+                   "'" + on->Name() + "'");
+}
 
 std::vector<Stagebit*> BuildScene(const SceneAsset& scene, const std::string& file, int sceneId) {
   ContentBuilder b(file, sceneId, false);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Stagebit.h"
 
@@ -46,7 +47,42 @@ T* Instantiate(const T* component, Transform* parent = nullptr, bool worldPositi
   return copy ? copy->template GetComponent<T>() : nullptr;
 }
 
+// A field holding an object template by path ("Props/Box"). The template is loaded when the
+// field is read, so a missing one is a content error naming the file and the field rather than
+// a failure at the first instantiation. null or "" is none.
+class TemplateRef {
+public:
+  TemplateRef() = default;
+  // Throws ArgumentError when there is no such template, FormatError when it is broken.
+  explicit TemplateRef(std::string path);
+  const std::string& Path() const { return path_; }
+  const std::shared_ptr<TemplateAsset>& Asset() const { return asset_; }
+  explicit operator bool() const { return bool(asset_); }
+  bool operator==(const TemplateRef& other) const { return path_ == other.path_; }
+
+  // Builds an instance under parent, as Instantiate(path, ...) does. Throws NullReferenceError
+  // when the field holds none.
+  Stagebit* Instantiate(Transform* parent = nullptr, bool worldPositionStays = false) const;
+
+private:
+  std::string path_;
+  std::shared_ptr<TemplateAsset> asset_;
+};
+
+template <>
+struct FieldCodec<TemplateRef> {
+  static void Read(const Json& j, TemplateRef& v, ContentContext& ctx);
+  static Json Write(const TemplateRef& v, ContentContext&) { return v ? Json(v.Path()) : Json(nullptr); }
+};
+
 namespace detail {
+// The object at a path of child names below `from` ("Lid/Knob"; "" is `from` itself). A name
+// that several siblings share is ambiguous unless it ends in "#n", the n-th of them from 0.
+// Throws FormatError saying which step failed.
+Stagebit* FindPath(Stagebit* from, std::string_view path);
+// The component of an object by class name ("SpriteRenderer", "SpriteRenderer#1" for the
+// second of that class). Throws FormatError.
+Component* FindComponent(Stagebit* on, std::string_view className);
 // Builds the root objects of a scene file, staged (not yet notified). Throws FormatError.
 std::vector<Stagebit*> BuildScene(const SceneAsset& scene, const std::string& file, int sceneId);
 // Writes a live tree as a template object description.

@@ -3,15 +3,33 @@
 #include <cstdlib>
 
 #include "engine/core/App.h"
+#include "engine/core/Content.h"
 #include "engine/core/World.h"
 
 namespace Vanto {
 
 Object* ContentContext::Resolve(const Json& ref) const {
   if (ref.is_object() && ref.contains("ref")) {
+    for (auto k = ref.begin(); k != ref.end(); ++k)
+      if (k.key() != "ref" && k.key() != "path" && k.key() != "component")
+        throw FormatError("reference " + ref.dump() + ": unknown key '" + k.key() + "'");
     auto it = ids.find(IdKey(ref["ref"]));
     if (it == ids.end()) throw FormatError("unknown reference id " + ref["ref"].dump());
-    return App::Require().GetWorld().Resolve(it->second);
+    Object* o = App::Require().GetWorld().Resolve(it->second);
+    if (!o || (!ref.contains("path") && !ref.contains("component"))) return o;
+    // Into an object's tree, typically a template instance: {"ref": id, "path": "Lid/Knob"}.
+    auto* s = dynamic_cast<Stagebit*>(o);
+    if (!s) throw FormatError("reference " + ref.dump() + ": a path or component starts at an object, not a component");
+    for (const char* key : {"path", "component"})
+      if (ref.contains(key) && !ref[key].is_string())
+        throw FormatError("reference " + ref.dump() + ": \"" + key + "\" must be text");
+    try {
+      if (ref.contains("path")) s = detail::FindPath(s, ref["path"].get<std::string>());
+      if (ref.contains("component")) return detail::FindComponent(s, ref["component"].get<std::string>());
+    } catch (const FormatError& e) {
+      throw FormatError("reference " + ref.dump() + ": " + e.what());
+    }
+    return s;
   }
   if (allowHandles && ref.is_object() && ref.contains("handle") && ref["handle"].is_number_unsigned()) {
     std::uint64_t bits = ref["handle"].get<std::uint64_t>();
@@ -27,11 +45,13 @@ Json ContentContext::RefTo(const Object* obj) const {
   return Json{{"handle", obj->Handle().Bits()}};
 }
 
-void ContentContext::Fail(const std::string& message) const {
+std::string ContentContext::Place() const {
   std::string text = file;
   if (!where.empty()) text += ": " + where;
-  throw FormatError(text + ": " + message);
+  return text + ": ";
 }
+
+void ContentContext::Fail(const std::string& message) const { throw FormatError(Place() + message); }
 
 namespace detail {
 

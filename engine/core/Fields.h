@@ -3,13 +3,16 @@
 // and the same declaration reads a component from a scene file and writes it back (used to
 // clone objects). Supported: int, float, bool, string, enums (number or registered name),
 // vectors, colours, rectangles, lists, string maps, nested classes with Fields(), references
-// to objects and components of the same file ({"ref": id}), assets by path, boxed values and
-// call lists. Keys a class does not declare are an error naming the file, object and field.
+// to objects and components of the same file ({"ref": id}, with "path"/"component" to reach
+// into an object's tree), assets by path, optional values, boxed values and call lists. Keys a
+// class does not declare are an error naming the file, object and field; v.Required(...)
+// declares a field whose key must be present.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +42,8 @@ struct ContentContext {
 
   static std::string IdKey(const Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
   Object* Resolve(const Json& ref) const;
+  // "file: where: ", the start of every message Fail throws.
+  std::string Place() const;
   Json RefTo(const Object* obj) const;
   [[noreturn]] void Fail(const std::string& message) const;
 };
@@ -96,6 +101,26 @@ public:
     }
   }
 
+  // Like operator(), but reading fails when the key is missing; writing is the same. A missing
+  // key throws at once, unless DeferRequired() was called: then it is only listed in
+  // MissingKeys() and the reader decides (tables name the record, overrides need no full set).
+  template <class T>
+  void Required(std::string_view name, T& value) {
+    if (in_) {
+      required_.emplace_back(name);
+      if (!in_->is_object() || !in_->contains(name)) {
+        if (!deferRequired_) ctx_.Fail("missing required key '" + std::string(name) + "'");
+        missing_.emplace_back(name);
+        return;
+      }
+    }
+    (*this)(name, value);
+  }
+  void DeferRequired() { deferRequired_ = true; }
+  // While reading: the keys declared required, and those of them the input lacks (deferred).
+  const std::vector<std::string>& RequiredKeys() const { return required_; }
+  const std::vector<std::string>& MissingKeys() const { return missing_; }
+
   // Keys of the input that no field declared.
   std::vector<std::string> UnknownKeys() const {
     std::vector<std::string> out;
@@ -111,6 +136,9 @@ private:
   std::vector<FieldInfo>* describe_ = nullptr;
   ContentContext& ctx_;
   std::unordered_set<std::string> seen_;
+  std::vector<std::string> required_;
+  std::vector<std::string> missing_;
+  bool deferRequired_ = false;
 };
 
 namespace detail {
@@ -286,6 +314,24 @@ struct FieldCodec<std::vector<T>> {
   }
 };
 
+// An optional value: null is none, anything else reads as T. A missing key leaves the field as
+// the class set it (none unless it gives a default), like every other field.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+  static void Read(const Json& j, std::optional<T>& v, ContentContext& ctx) {
+    if (j.is_null()) {
+      v.reset();
+      return;
+    }
+    T value = v ? *v : T{};
+    FieldCodec<T>::Read(j, value, ctx);
+    v = std::move(value);
+  }
+  static Json Write(const std::optional<T>& v, ContentContext& ctx) {
+    return v ? Json(FieldCodec<T>::Write(*v, ctx)) : Json(nullptr);
+  }
+};
+
 template <class M>
 struct MapCodec {
   using T = typename M::mapped_type;
@@ -318,7 +364,15 @@ struct FieldCodec<T, std::enable_if_t<detail::HasFields<T> && !std::is_base_of_v
   static void Read(const Json& j, T& v, ContentContext& ctx) {
     if (!j.is_object()) detail::ThrowKind("an object", j);
     FieldVisitor fv(j, ctx);
-    v.Fields(fv);
+    // The enclosing field adds the file and place; an inner field's message already has them.
+    const std::string place = ctx.Place();
+    try {
+      v.Fields(fv);
+    } catch (const FormatError& e) {
+      std::string_view m = e.what();
+      if (!place.empty() && m.starts_with(place)) throw FormatError(std::string(m.substr(place.size())));
+      throw;
+    }
     auto unknown = fv.UnknownKeys();
     if (!unknown.empty()) throw FormatError("unknown field '" + unknown.front() + "'");
   }

@@ -1,5 +1,7 @@
 #include "framework/data/KDConfigTables.h"
 
+#include <algorithm>
+
 namespace Kordo::detail {
 
 const char* const kTabTextIsNull = "[ERROR] Failed to init TabManager:{0}, text is null";
@@ -39,6 +41,22 @@ Vanto::Json ParseTabText(const Vanto::TextAsset& text, const std::string& source
       throw Vanto::FormatError(source + ": record [" + std::to_string(i) + "]: expected an object, got " +
                                doc[i].type_name());
   return doc;
+}
+
+std::string TabRecordLabel(const Vanto::Json& record, const std::vector<std::string>& required,
+                           const std::vector<std::string>& missing) {
+  for (const std::string& key : required) {
+    if (std::find(missing.begin(), missing.end(), key) != missing.end()) continue;
+    auto it = record.find(key);
+    if (it != record.end() && (it->is_string() || it->is_number())) return " (" + key + " " + it->dump() + ")";
+  }
+  return "";
+}
+
+std::string TabMissingMessage(const std::vector<std::string>& missing) {
+  std::string text = missing.size() == 1 ? "missing required key " : "missing required keys ";
+  for (std::size_t i = 0; i < missing.size(); ++i) text += (i ? ", '" : "'") + missing[i] + "'";
+  return text;
 }
 
 }  // namespace Kordo::detail

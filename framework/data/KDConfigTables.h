@@ -1,7 +1,8 @@
 // Configuration tables: a JSON text resource holding one array of record objects, read into a
 // table keyed by one key, grouped by one key, keyed by two keys, or kept as a list. A record
 // type declares its fields once (`void Fields(Vanto::FieldVisitor& v)`), by the JSON keys;
-// keys a record does not declare are ignored, missing keys keep the field's default. Each
+// keys a record does not declare are ignored, missing keys keep the field's default, except
+// for fields declared with `v.Required(...)`, whose absence fails the load. Each
 // concrete manager is its own singleton (`TipVoCfgMgr::SP()`), filled once by `Init`.
 // Formats and messages: docs/save-store.md.
 #pragma once
@@ -62,6 +63,12 @@ std::string TabSourceName(const Vanto::TextAsset& text);
 // The text parsed as a JSON array whose elements are objects; anything else throws.
 Vanto::Json ParseTabText(const Vanto::TextAsset& text, const std::string& source);
 
+// " (ID \"Level2\")": the first required key the record has, when it is a number or text.
+std::string TabRecordLabel(const Vanto::Json& record, const std::vector<std::string>& required,
+                           const std::vector<std::string>& missing);
+// "missing required key 'ID'" / "missing required keys 'A', 'B'".
+std::string TabMissingMessage(const std::vector<std::string>& missing);
+
 // All records of the text, in array order. Nothing is stored before every record has been read,
 // so a broken text leaves the table as it was.
 template <class TItem>
@@ -77,7 +84,12 @@ std::vector<std::shared_ptr<TItem>> ReadTabRecords(const Vanto::TextAsset& text)
     ctx.where = "record [" + std::to_string(i) + "]";
     auto item = std::make_shared<TItem>();
     Vanto::FieldVisitor fields(doc[i], ctx);
-    item->Fields(fields);  // unknown keys are deliberately not checked
+    fields.DeferRequired();  // so the message can name the record by a key it has
+    item->Fields(fields);    // unknown keys are deliberately not checked
+    if (!fields.MissingKeys().empty()) {
+      ctx.where += TabRecordLabel(doc[i], fields.RequiredKeys(), fields.MissingKeys());
+      ctx.Fail(TabMissingMessage(fields.MissingKeys()));
+    }
     records.push_back(std::move(item));
   }
   return records;

@@ -25,7 +25,7 @@ public:
   std::shared_ptr<LevelVo> Clone() const { return std::make_shared<LevelVo>(*this); }
 
   void Fields(Vanto::FieldVisitor& v) {
-    v("ID", ID);
+    v.Required("ID", ID);
     v("Path", Path);
     v("Order", Order);
     v("AnswerID", AnswerID);
@@ -64,7 +64,7 @@ public:
   std::string GetKey1() const override { return ID; }
 
   void Fields(Vanto::FieldVisitor& v) {
-    v("ID", ID);
+    v.Required("ID", ID);
     v("LangTxt", LangTxt);
   }
 };

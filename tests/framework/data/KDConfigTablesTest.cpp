@@ -56,12 +56,27 @@ struct PairVo : ITabItemWith2Key<int, int> {
   }
 };
 
+// Records without their key fields mean nothing, so the keys are required.
+struct PathVo : ITabItemWith1Key<std::string> {
+  std::string ID;
+  std::string Path;
+  int Order = 0;
+  std::string GetKey1() const override { return ID; }
+  void Fields(Vanto::FieldVisitor& v) {
+    v.Required("ID", ID);
+    v.Required("Path", Path);
+    v("Order", Order);
+  }
+};
+
 // Managers are normally reached through SP(); the tests make fresh ones so each starts empty.
 struct TipCfgMgr : CCfg1KeyMgrTemplate<TipCfgMgr, int, TipVo> {};
 struct LevelCfgMgr : CCfg1KeyMgrTemplate<LevelCfgMgr, std::string, LevelVo> {};
 struct AnswerCfgMgr : CCfg1GroupMgrTemplate<AnswerCfgMgr, int, TipVo> {};
 struct PairCfgMgr : CCfg2KeyMgrTemplate<PairCfgMgr, int, int, PairVo> {};
 struct ListCfgMgr : CCfgListMgrTemplate<ListCfgMgr, TipVo> {};
+struct PathCfgMgr : CCfg1KeyMgrTemplate<PathCfgMgr, std::string, PathVo> {};
+struct PathListMgr : CCfgListMgrTemplate<PathListMgr, PathVo> {};
 
 const std::string kTextIsNull = "[ERROR] Failed to init TabManager:{0}, text is null";
 const std::string kAlreadyInited = "[ERROR] Failed to init TabManager:{0}, already inited";
@@ -288,4 +303,50 @@ TEST_F(ConfigTables, LoadsAResourceByPath) {
   EXPECT_FALSE(mgr.Init(Vanto::Resources::LoadText("Configs/Missing")));
   EXPECT_EQ(Errors(), std::vector<std::string>{kTextIsNull}) << "a missing resource arrives as null";
   EXPECT_EQ(mgr.ItemTable().size(), 2u);
+}
+
+TEST_F(ConfigTables, AMissingRequiredKeyFailsNamingTableRecordAndKey) {
+  VantoTest::TestApp app;
+  struct Case {
+    const char* what;
+    const char* json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no required key", R"([{"ID":"L1","Path":"a"},{"Order":2}])",
+       "table \"Configs/Paths0\": record [1]: missing required keys 'ID', 'Path'"},
+      {"the key is known", R"([{"ID":"L1","Path":"a"},{"ID":"L2"}])",
+       "table \"Configs/Paths1\": record [1] (ID \"L2\"): missing required key 'Path'"},
+      {"named by the first key it has", R"([{"Path":"x"}])", "record [0] (Path \"x\"): missing required key 'ID'"},
+      {"a null key is present", R"([{"ID":null}])", "record [0]: missing required key 'Path'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "Configs/Paths" + std::to_string(&c - cases);
+    app.content().Write(name + ".json", c.json);
+    const auto text = Vanto::Resources::LoadText(name);
+    PathCfgMgr keyed;
+    PathListMgr list;
+    for (IConfigManager* mgr : std::initializer_list<IConfigManager*>{&keyed, &list}) {
+      try {
+        mgr->Init(text);
+        ADD_FAILURE() << "Init did not fail";
+      } catch (const Vanto::FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_TRUE(keyed.ItemTable().empty()) << "nothing is stored from a broken record";
+    EXPECT_TRUE(list.ItemTable().empty());
+    EXPECT_TRUE(keyed.Init(Text(R"([{"ID":"L1","Path":""}])"))) << "a present key may be empty; the table stays open";
+    EXPECT_EQ(keyed.GetConfig("L1")->Path, "");
+  }
+
+  // Writing a record writes required fields like any other.
+  PathVo vo;
+  vo.ID = "L9";
+  Vanto::ContentContext ctx;
+  Vanto::Json out = Vanto::Json::object();
+  Vanto::FieldVisitor w(&out, ctx);
+  vo.Fields(w);
+  EXPECT_EQ(out, Vanto::Json::parse(R"({"ID":"L9","Path":"","Order":0})"));
 }

@@ -219,3 +219,28 @@ TEST(LevelTables, TheGameLevelsFormOneChainWithTitlesInEveryLanguage) {
   levels.Clear();
   names.Clear();
 }
+
+TEST(LevelTables, ARecordWithoutAnIdFailsTheLoad) {
+  VantoTest::TestApp t;
+  t.content().Write("Configs/LevelCfg.json", R"([{"ID": "Level1", "Path": "Level1"}, {"Path": "Level2", "Order": 1}])");
+  t.content().Write("Configs/LevelNameCfg.json", R"([{"LangTxt": {"en": "Door"}}])");
+  auto& levels = Game::LevelVoCfgMgr::SP();
+  auto& names = Game::LevelNameVoCfgMgr::SP();
+  levels.Clear();
+  names.Clear();
+  try {
+    levels.Init(Vanto::Resources::LoadText(Game::LevelVoCfgMgr::ResourceName));
+    ADD_FAILURE() << "a level without an ID was loaded";
+  } catch (const Vanto::FormatError& e) {
+    EXPECT_STREQ(e.what(), "table \"Configs/LevelCfg\": record [1]: missing required key 'ID'");
+  }
+  try {
+    names.Init(Vanto::Resources::LoadText(Game::LevelNameVoCfgMgr::ResourceName));
+    ADD_FAILURE() << "a level name without an ID was loaded";
+  } catch (const Vanto::FormatError& e) {
+    EXPECT_STREQ(e.what(), "table \"Configs/LevelNameCfg\": record [0]: missing required key 'ID'");
+  }
+  EXPECT_TRUE(levels.ItemTable().empty());
+  EXPECT_TRUE(levels.LevelVoLists.empty());
+  EXPECT_TRUE(names.ItemTable().empty());
+}

@@ -62,6 +62,7 @@ struct FieldInfo {
   std::string name;
   std::string kind;
   Json defaultValue;  // the field's value as content would write it
+  bool required = false;
 };
 
 // Names for an enum in content; specialise with a list of (name, value).
@@ -115,6 +116,7 @@ public:
       }
     }
     (*this)(name, value);
+    if (describe_) describe_->back().required = true;
   }
   void DeferRequired() { deferRequired_ = true; }
   // While reading: the keys declared required, and those of them the input lacks (deferred).

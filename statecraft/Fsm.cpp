@@ -33,7 +33,10 @@ FsmAction& FsmState::AddAction(std::unique_ptr<FsmAction> action) {
   actions_.push_back(std::move(action));
   FsmAction& a = *actions_.back();
   if (fsm_->initialised_) Vanto::Guarded([&] { return ActionPlace(*fsm_, a, "awake"); }, [&] { a.Awake(); });
-  if (fsm_->active_ == this) ++fsm_->unfinished_;
+  if (fsm_->active_ == this) {
+    ++fsm_->unfinished_;
+    fsm_->running_.push_back(&a);
+  }
   return a;
 }
 
@@ -113,6 +116,7 @@ void Fsm::Clear() {
   variables_.Clear();
   startState_ = -1;
   active_ = nullptr;
+  running_.clear();
   triggerActions_ = 0;
 }
 
@@ -249,6 +253,7 @@ void Fsm::ExitState() {
       if (a->exits_) Vanto::Guarded([&] { return ActionPlace(*this, *a, "exit"); }, [&] { a->OnExit(); });
   active_ = nullptr;
   unfinished_ = 0;
+  running_.clear();
 }
 
 void Fsm::EnterState(FsmState* s) {
@@ -263,6 +268,13 @@ void Fsm::EnterState(FsmState* s) {
     if (active_ != s || serial_ != entry) break;
     a->finished_ = false;
     Vanto::Guarded([&] { return ActionPlace(*this, *a, "entry"); }, [&] { a->OnEnter(); });
+  }
+  // The every-frame pass visits only the actions still running after their entry, so a state of
+  // many one-shot actions costs one visit a frame, not one per action.
+  if (active_ == s && serial_ == entry) {
+    running_.clear();
+    for (auto& a : s->actions_)
+      if (!a->finished_) running_.push_back(a.get());
   }
 }
 
@@ -289,7 +301,9 @@ void Fsm::Start() { Initialise(); }
 void Fsm::Update() {
   if (!active_ || unfinished_ == 0) return;
   RunStep([&] {
-    for (auto& a : active_->actions_) {
+    // By index: an every-frame step may add an action to the state.
+    for (std::size_t i = 0; i < running_.size(); ++i) {
+      FsmAction* a = running_[i];
       if (a->finished_) continue;
       Vanto::Guarded([&] { return ActionPlace(*this, *a, "every frame"); }, [&] { a->OnUpdate(); });
     }

@@ -181,6 +181,7 @@ private:
   int unfinished_ = 0;        // actions of the active state that have not finished
   std::uint32_t serial_ = 0;  // counts state entries
   int triggerActions_ = 0;    // actions that asked for trigger notifications
+  std::vector<FsmAction*> running_;  // actions of the active state unfinished after entry
   std::vector<Pending> queue_;
   std::size_t head_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/support/BenchReport.h"
 #include "engine/core/App.h"
@@ -78,7 +79,7 @@ void BM_StandardActionsFrame(benchmark::State& st) {
   app.Step();
   for (auto _ : st) app.Step();
 }
-BENCHMARK(BM_StandardActionsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StandardActionsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_HandWrittenFrame(benchmark::State& st) {
   Vanto::Debug::Echo(false);
@@ -87,14 +88,20 @@ void BM_HandWrittenFrame(benchmark::State& st) {
   app.Step();
   for (auto _ : st) app.Step();
 }
-BENCHMARK(BM_HandWrittenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandWrittenFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
-    const double machines = r.Ns("BM_StandardActionsFrame");
-    const double hand = r.Ns("BM_HandWrittenFrame");
+  // Repetitions of the two cases interleaved and compared by their medians: on a shared machine
+  // a burst of load then falls on both sides instead of on one.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int n = int(args.size());
+  return BenchReport::Main(n, args.data(), [](const BenchReport::Results& r) {
+    const double machines = r.Ns("BM_StandardActionsFrame/repeats:9");
+    const double hand = r.Ns("BM_HandWrittenFrame/repeats:9");
     BenchReport::Figure("standard_actions_frame_per_object", machines / kObjects, "ns");
     BenchReport::Figure("hand_written_frame_per_object", hand / kObjects, "ns");
     BenchReport::Ratio("standard_actions_machine_vs_hand_written", machines / hand, "<=", 10);

@@ -4,7 +4,7 @@
 
 #include "engine/core/Boxed.h"
 #include "statecraft/actions/ActionSupport.h"
-#include "statecraft/actions/TargetSupport.h"
+#include "statecraft/actions/ObjectSupport.h"
 
 namespace Statecraft::Actions {
 enum class MessageDelivery { Self, Upwards, Broadcast };
@@ -83,7 +83,7 @@ private:
       LogWarning("no message name in 'method'");
       return;
     }
-    Vanto::Stagebit* s = TargetObject(*this, gameObject, "object to send '" + name + "' to");
+    Vanto::Stagebit* s = ObjectOrWarn(*this, gameObject, "object to send '" + name + "' to");
     if (!s) return;
     Vanto::Boxed arg;
     switch (argument.Value()) {

@@ -17,9 +17,11 @@ ObjectValue ValueOf(Vanto::Object* object) {
   return v;
 }
 
-Vanto::Stagebit* ObjectOrWarn(const FsmAction& action, const FsmOwnerDefault& gameObject) {
+Vanto::Stagebit* ObjectOrWarn(const FsmAction& action, const FsmOwnerDefault& gameObject, const std::string& needed) {
   Vanto::Stagebit* s = gameObject.Get(action.Machine());
-  if (!s) action.LogWarning("input 'gameObject' names no object (none or destroyed)");
+  if (!s)
+    action.LogWarning("input 'gameObject' names no object (none or destroyed)" +
+                      (needed.empty() ? std::string() : ", so no " + needed));
   return s;
 }
 

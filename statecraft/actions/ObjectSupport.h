@@ -20,14 +20,15 @@ enum class Space { World, Self };
 Vanto::Stagebit* StagebitOf(const ObjectValue& value);
 ObjectValue ValueOf(Vanto::Object* object);
 
-// The object `gameObject` names; null, after a warning, when it is none or gone.
-Vanto::Stagebit* ObjectOrWarn(const FsmAction& action, const FsmOwnerDefault& gameObject);
+// The object `gameObject` names; null, after a warning, when it is none or gone. `needed` names
+// what the action wanted of it, for the warning.
+Vanto::Stagebit* ObjectOrWarn(const FsmAction& action, const FsmOwnerDefault& gameObject, const std::string& needed = {});
 
 // The component of kind T on the object `gameObject` names; null, after a warning naming what
 // is missing, when there is no object or no such component.
 template <class T>
 T* ComponentOrWarn(const FsmAction& action, const FsmOwnerDefault& gameObject, const char* what) {
-  Vanto::Stagebit* s = ObjectOrWarn(action, gameObject);
+  Vanto::Stagebit* s = ObjectOrWarn(action, gameObject, what);
   if (!s) return nullptr;
   T* c = s->GetComponent<T>();
   if (!c) action.LogWarning("object '" + s->Name() + "' has no " + what);

@@ -6,7 +6,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "statecraft/actions/ActionSupport.h"
-#include "statecraft/actions/TargetSupport.h"
+#include "statecraft/actions/ObjectSupport.h"
 
 namespace Statecraft::Actions {
 enum class ContactKind { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
@@ -38,7 +38,7 @@ public:
 protected:
   virtual void Apply(Vanto::Rigidbody2D& body) = 0;
   void Run() override {
-    if (auto* rb = TargetComponent<Vanto::Rigidbody2D>(*this, gameObject, "Rigidbody2D")) Apply(*rb);
+    if (auto* rb = ComponentOrWarn<Vanto::Rigidbody2D>(*this, gameObject, "Rigidbody2D")) Apply(*rb);
     else Finish();
   }
 };
@@ -131,7 +131,7 @@ public:
     v("allColliders", allColliders);
   }
   void OnEnter() override {
-    if (auto* first = TargetComponent<Vanto::Collider2D>(*this, gameObject, "2D collider")) {
+    if (auto* first = ComponentOrWarn<Vanto::Collider2D>(*this, gameObject, "2D collider")) {
       if (allColliders.Value()) {
         // Gathered first: switching one may run code that changes the object.
         std::vector<Vanto::Ref<Vanto::Collider2D>> all;

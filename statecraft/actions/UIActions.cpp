@@ -5,7 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "statecraft/actions/ActionSupport.h"
-#include "statecraft/actions/TargetSupport.h"
+#include "statecraft/actions/ObjectSupport.h"
 
 namespace Statecraft::Actions {
 
@@ -28,7 +28,7 @@ public:
 
 protected:
   void Run() override {
-    auto* t = TargetComponent<Vanto::Text>(*this, gameObject, "Text");
+    auto* t = ComponentOrWarn<Vanto::Text>(*this, gameObject, "Text");
     if (!t) {
       Finish();
       return;
@@ -50,7 +50,7 @@ public:
     v("sprite", sprite);
   }
   void OnEnter() override {
-    if (auto* image = TargetComponent<Vanto::Image>(*this, gameObject, "Image")) Apply(*image);
+    if (auto* image = ComponentOrWarn<Vanto::Image>(*this, gameObject, "Image")) Apply(*image);
     Finish();
   }
 
@@ -85,7 +85,7 @@ public:
     v("enabled", enabled);
   }
   void OnEnter() override {
-    if (auto* b = TargetComponent<Vanto::Button>(*this, gameObject, "Button")) b->Interactable(enabled.Value());
+    if (auto* b = ComponentOrWarn<Vanto::Button>(*this, gameObject, "Button")) b->Interactable(enabled.Value());
     Finish();
   }
 };

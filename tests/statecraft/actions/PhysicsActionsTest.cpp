@@ -129,12 +129,12 @@ TEST(PhysicsActions, AMissingBodyOrColliderIsOneWarningAndTheActionFinishes) {
     const char* action;
     const char* warning;
   } cases[] = {
-      {R"({"type": "SetVelocity", "inputs": {"x": 1, "everyFrame": true}})", "'Obj' has no Rigidbody2D"},
-      {R"({"type": "AddForce", "inputs": {"force": [1, 0], "everyFrame": true}})", "'Obj' has no Rigidbody2D"},
-      {R"({"type": "SetGravityScale", "inputs": {"everyFrame": true}})", "'Obj' has no Rigidbody2D"},
-      {R"({"type": "SetColliderEnabled"})", "'Obj' has no 2D collider"},
+      {R"({"type": "SetVelocity", "inputs": {"x": 1, "everyFrame": true}})", "object 'Obj' has no Rigidbody2D"},
+      {R"({"type": "AddForce", "inputs": {"force": [1, 0], "everyFrame": true}})", "object 'Obj' has no Rigidbody2D"},
+      {R"({"type": "SetGravityScale", "inputs": {"everyFrame": true}})", "object 'Obj' has no Rigidbody2D"},
+      {R"({"type": "SetColliderEnabled"})", "object 'Obj' has no 2D collider"},
       {R"({"type": "SetVelocity", "inputs": {"gameObject": {"var": "nobody"}, "everyFrame": true}})",
-       "gameObject is none (no Rigidbody2D)"},
+       "input 'gameObject' names no object (none or destroyed), so no Rigidbody2D"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);

@@ -44,7 +44,9 @@ TEST(FieldDescribe, ListsNamesKindsDefaultsAndRequiredKeysInOrder) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(want[i].name);
     EXPECT_EQ(fields[i].name, want[i].name);
-    if (want[i].kind) EXPECT_EQ(fields[i].kind, want[i].kind);
+    if (want[i].kind) {
+      EXPECT_EQ(fields[i].kind, want[i].kind);
+    }
     EXPECT_EQ(fields[i].defaultValue, Vanto::Json::parse(want[i].value));
     EXPECT_EQ(fields[i].required, want[i].required);
   }

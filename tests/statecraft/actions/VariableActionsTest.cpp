@@ -84,7 +84,9 @@ TEST(VariableActions, SetAddCompareTestAndSwitch) {
                                c.transitions + R"(}, {"name": "Yes"}, {"name": "No"}, {"name": "Less"}, {"name": "More"}])";
     ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", states, kVariables) + "]")) << ActionTest::Errors();
     t.Step(3);
-    if (*c.expectState) EXPECT_EQ(State("Obj"), c.expectState);
+    if (*c.expectState) {
+      EXPECT_EQ(State("Obj"), c.expectState);
+    }
     if (*c.var) {
       Statecraft::FsmVariable* v = ActionTest::MachineOn("Obj")->Variables().Find(c.var);
       ASSERT_NE(v, nullptr);

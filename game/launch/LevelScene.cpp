@@ -16,7 +16,6 @@
 namespace Game {
 
 static Vanto::RegisterComponent<LevelScene> registerLevelScene("LevelScene");
-static Vanto::RegisterComponent<LWStageTransitionDefault> registerStageTransitionDefault("LWStageTransitionDefault");
 
 namespace {
 
@@ -24,20 +23,6 @@ namespace {
 int StageArg(const Vanto::Boxed& b) { return int(std::lround(b.AsFloat())); }
 
 }  // namespace
-
-void LWStageTransitionBase::Init(int stage, int totalStage) {
-  m_TotalStage = std::max(1, totalStage);
-  setCurStage(stage);
-  init();
-}
-
-int LWStageTransitionBase::Transform(int stage) {
-  setCurStage(stage);
-  transformLogic();
-  return m_CurStage;
-}
-
-void LWStageTransitionBase::setCurStage(int stage) { m_CurStage = std::clamp(stage, 1, m_TotalStage); }
 
 void LevelScene::Awake() {
   auto& bus = Kordo::KDEventManager::SP();

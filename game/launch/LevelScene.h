@@ -7,40 +7,13 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/actions/LWStageTransition.h"
 #include "game/launch/UIConfig.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "framework/core/KDEventManager.h"
 
 namespace Game {
-
-// How a level moves between its stages. The level scene finds one on its object or adds the
-// default one, and asks it for every stage change.
-class LWStageTransitionBase : public Vanto::Component {
-public:
-  void Init(int stage, int totalStage);
-  // Moves to `stage` (kept within 1..total) and returns the stage now current.
-  int Transform(int stage);
-
-protected:
-  int CurStage() const { return m_CurStage; }
-  int TotalStage() const { return m_TotalStage; }
-  virtual void init() {}
-  // True when the HUD's stage buttons are to follow at once.
-  virtual bool transformLogic() = 0;
-
-private:
-  void setCurStage(int stage);
-
-  int m_CurStage = 1;
-  int m_TotalStage = 1;
-};
-
-// Changes the stage at once. Camera placement per stage comes with the level scripting.
-class LWStageTransitionDefault : public LWStageTransitionBase {
-protected:
-  bool transformLogic() override { return true; }
-};
 
 class LevelScene : public Vanto::Component {
 public:

@@ -5,12 +5,6 @@
 
 namespace Statecraft {
 
-const std::vector<std::string>& StandardActionGroups() {
-  static const std::vector<std::string> groups = {"Flow",      "Variables", "Objects",  "Transform",
-                                                  "Rendering", "Physics",   "Messages", "UI"};
-  return groups;
-}
-
 std::vector<Vanto::FieldInfo> DescribeInputs(const ActionInfo& action) {
   std::unique_ptr<FsmAction> a = action.make();
   a->Reset();
@@ -67,14 +61,38 @@ std::string ActionReference(const std::vector<std::string>& groups) {
   return out;
 }
 
-std::string WithReference(const std::string& document, const std::string& reference) {
-  const auto begin = document.find(kReferenceBegin);
-  const auto end = document.find(kReferenceEnd);
-  if (begin == std::string::npos || end == std::string::npos || end < begin)
-    throw Vanto::FormatError("the document has no part between \"" + std::string(kReferenceBegin) + "\" and \"" +
-                             std::string(kReferenceEnd) + "\"");
-  const auto from = begin + kReferenceBegin.size();
-  return document.substr(0, from) + "\n\n" + reference + document.substr(end);
+std::string WithReferences(const std::string& document) {
+  std::string out;
+  std::size_t at = 0;
+  int parts = 0;
+  for (;;) {
+    const auto begin = document.find(kReferenceBegin, at);
+    if (begin == std::string::npos || document.compare(begin, kReferenceEnd.size(), kReferenceEnd) == 0) break;
+    const auto tail = document.find(kReferenceBeginTail, begin);
+    const auto end = tail == std::string::npos ? tail : document.find(kReferenceEnd, tail);
+    if (tail == std::string::npos || end == std::string::npos)
+      throw Vanto::FormatError("a part \"" + std::string(kReferenceBegin) + "...\" is not closed by \"" +
+                               std::string(kReferenceEnd) + "\"");
+    std::vector<std::string> groups;
+    const std::string list = document.substr(begin + kReferenceBegin.size(), tail - begin - kReferenceBegin.size());
+    for (std::size_t p = 0; p <= list.size();) {
+      auto comma = list.find(',', p);
+      if (comma == std::string::npos) comma = list.size();
+      std::string g = list.substr(p, comma - p);
+      g.erase(0, g.find_first_not_of(' '));
+      g.erase(g.find_last_not_of(' ') + 1);
+      if (!g.empty()) groups.push_back(g);
+      p = comma + 1;
+    }
+    const auto from = tail + kReferenceBeginTail.size();
+    out += document.substr(at, from - at) + "\n\n" + ActionReference(groups);
+    at = end;
+    ++parts;
+  }
+  if (parts == 0)
+    throw Vanto::FormatError("the document has no part \"" + std::string(kReferenceBegin) + "<groups>" +
+                             std::string(kReferenceBeginTail) + "\"");
+  return out + document.substr(at);
 }
 
 }  // namespace Statecraft

@@ -12,20 +12,21 @@
 
 namespace Statecraft {
 
-// The groups of the standard actions, in the order the docs list them.
-const std::vector<std::string>& StandardActionGroups();
-
 // The inputs of an action class with their kinds and the defaults its reset step gives.
 std::vector<Vanto::FieldInfo> DescribeInputs(const ActionInfo& action);
 
 // Markdown for the actions of the given groups, group by group, actions by name.
 std::string ActionReference(const std::vector<std::string>& groups);
 
-inline constexpr std::string_view kReferenceBegin = "<!-- standard actions: begin (made by fsmdoc) -->";
-inline constexpr std::string_view kReferenceEnd = "<!-- standard actions: end -->";
+// A document holds one or more parts made from the registry, each between
+//   <!-- actions: Flow, Variables (made by fsmdoc) -->   and   <!-- actions: end -->
+// naming the groups it lists.
+inline constexpr std::string_view kReferenceBegin = "<!-- actions: ";
+inline constexpr std::string_view kReferenceBeginTail = " (made by fsmdoc) -->";
+inline constexpr std::string_view kReferenceEnd = "<!-- actions: end -->";
 
-// The document with the part between the markers replaced by `reference`; throws FormatError
-// when the markers are missing.
-std::string WithReference(const std::string& document, const std::string& reference);
+// The document with every such part made anew from the registry; throws FormatError when the
+// document has none or a part is not closed.
+std::string WithReferences(const std::string& document);
 
 }  // namespace Statecraft

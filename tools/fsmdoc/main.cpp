@@ -1,6 +1,8 @@
-// fsmdoc: writes the standard actions' reference into a markdown file from the action registry,
-// or checks that the file holds the current one.
-//   fsmdoc <file.md>           rewrites the part between the reference markers
+// fsmdoc: writes the reference of registered actions into a markdown file from the action
+// registry, or checks that the file holds the current one. The file names the groups of each
+// part in its marker ("<!-- actions: Flow, Variables (made by fsmdoc) -->"). Linked with the
+// game, so the game's actions (group "Game") can be listed too.
+//   fsmdoc <file.md>           rewrites the parts between the reference markers
 //   fsmdoc --check <file.md>   exits 1 (saying how to fix it) when that part is out of date
 #include <fstream>
 #include <iostream>
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
   const std::string doc = ss.str();
   std::string updated;
   try {
-    updated = Statecraft::WithReference(doc, Statecraft::ActionReference(Statecraft::StandardActionGroups()));
+    updated = Statecraft::WithReferences(doc);
   } catch (const std::exception& e) {
     std::cerr << "fsmdoc: " << file << ": " << e.what() << "\n";
     return 2;

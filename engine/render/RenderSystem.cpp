@@ -187,6 +187,12 @@ void RenderSystem::DrawSprite(const Sprite& sprite, const Camera& cam, const Tra
   Vector2 pivot = sprite.Pivot();
   float cx = (fx ? 1 - pivot.x : pivot.x) * w;
   float cy = (fy ? pivot.y : 1 - pivot.y) * h;
+  // Nothing to draw: a sprite faded out (a curtain at rest) or wholly off the target, whatever
+  // its turn (the circle around its pivot that holds every corner misses the target).
+  if (color.a <= 0) return;
+  const float px0 = s.x, py0 = float(targetH_) - s.y;
+  const float reach = std::sqrt(std::max(cx, w - cx) * std::max(cx, w - cx) + std::max(cy, h - cy) * std::max(cy, h - cy));
+  if (px0 + reach < 0 || py0 + reach < 0 || px0 - reach > float(targetW_) || py0 - reach > float(targetH_)) return;
   DrawQuad q;
   q.texture = tex;
   q.source = r;

@@ -156,6 +156,45 @@ TEST(RenderSystem, NullDeviceRecordsDrawsInSortedOrderWithMaterialState) {
   EXPECT_EQ(behind->sharedMaterial(), nullptr);
 }
 
+TEST(RenderSystem, SpritesFadedOutOrWhollyOffTheTargetAreNotDrawn) {
+  TestApp t;  // 640 x 1136: the camera of size 5 sees 2.82 units to each side of the centre
+  t.content().Write("Sprites/A.svg", SolidSvg("#ff0000"));  // 100 x 100 px: one unit square
+  auto* cs = Stagebit::Create("cam");
+  cs->Tag("MainCamera");
+  cs->GetTransform()->Position({0, 0, -10});
+  cs->AddComponent<Camera>();
+  struct Case {
+    const char* name;
+    Vector3 position;
+    float angle;
+    float alpha;
+    bool drawn;
+  } cases[] = {
+      {"centre", {0, 0, 0}, 0, 1, true},
+      {"faded out", {0, 0, 0}, 0, 0, false},
+      {"nearly faded", {0, 0, 0}, 0, 0.01f, true},
+      {"one stage to the right", {8.55f, 0, 0}, 0, 1, false},
+      {"straddling the right edge", {3.0f, 0, 0}, 0, 1, true},
+      {"upright it would miss; turned, a corner reaches in", {3.4f, 0, 0}, 45, 1, true},
+      {"below the screen", {0, -6.5f, 0}, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    auto* s = Stagebit::Create(c.name);
+    s->GetTransform()->Position(c.position);
+    s->GetTransform()->LocalEulerAngles({0, 0, c.angle});
+    auto* r = s->AddComponent<SpriteRenderer>();
+    r->sprite(Resources::Load<Sprite>("Sprites/A"));
+    r->color({1, 1, 1, c.alpha});
+  }
+  t.Step();
+  auto* rec = t.app().GetSystem<RenderSystem>()->Recorder();
+  ASSERT_TRUE(rec);
+  int quads = 0, want = 0;
+  for (auto& call : rec->calls) quads += call.kind == NullRenderDevice::Call::Quad;
+  for (const Case& c : cases) want += c.drawn;
+  EXPECT_EQ(quads, want);
+}
+
 TEST(RenderSettings, ASceneSetsItsAmbientColourAndOtherScenesAreWhite) {
   TestApp t;
   t.content().Write("Scenes/Dusk.scene.json",

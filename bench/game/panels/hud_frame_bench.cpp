@@ -1,0 +1,79 @@
+// One frame of a level with the HUD up against the same level without it, both drawn by the
+// software renderer at 540 x 960: the three-stage test level of the game's content, started by
+// the game's own launch. Nine repetitions of each, interleaved, compared by their medians.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchReport.h"
+#include "engine/core/App.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/null/NullPlatform.h"
+#include "engine/platform/sdl/SdlRenderDevice.h"
+#include "framework/core/KDDirector.h"
+#include "framework/core/KDEventManager.h"
+#include "framework/data/KDSaveData.h"
+#include "framework/ui/KDUIEvent.h"
+#include "game/launch/UIConfig.h"
+
+namespace {
+
+struct Level {
+  std::string dir;
+  std::unique_ptr<Vanto::App> app;
+  explicit Level(bool hud) {
+    Vanto::Debug::Echo(false);
+    dir = (std::filesystem::temp_directory_path() / "lwhud-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) std::abort();
+    Vanto::NullPlatform::Options po;
+    po.device.screenWidth = 540;
+    po.device.screenHeight = 960;
+    po.device.persistentDataPath = dir;
+    Vanto::AppOptions ao;
+    ao.platform = std::make_unique<Vanto::NullPlatform>(po);
+    app = std::make_unique<Vanto::App>(std::move(ao));
+    Vanto::SdlRenderDevice::InstallOffscreen(*app);
+    app->Start();
+    app->Run(3);
+    Kordo::KDDirector::SP().LoadScene("Tests/ThreeStages");
+    app->Run(3);
+    if (!hud) Kordo::KDEventManager::SP().ExecuteEvent(Kordo::KDUIEvent::UIDestory, Kordo::KDEventArgs{Game::LWUIConfig::GameUI});
+    app->Run(10);  // rasters and texts made
+  }
+  ~Level() {
+    app.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+void BM_LevelFrameWithHud(benchmark::State& state) {
+  Level level(true);
+  for (auto _ : state) level.app->Step();
+}
+void BM_LevelFrameWithoutHud(benchmark::State& state) {
+  Level level(false);
+  for (auto _ : state) level.app->Step();
+}
+BENCHMARK(BM_LevelFrameWithHud)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelFrameWithoutHud)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int n = int(args.size());
+  return BenchReport::Main(n, args.data(), [](const BenchReport::Results& r) {
+    const double with = r.Ns("BM_LevelFrameWithHud/repeats:9");
+    const double without = r.Ns("BM_LevelFrameWithoutHud/repeats:9");
+    BenchReport::Figure("level_frame_with_hud_540x960", with / 1e6, "ms");
+    BenchReport::Figure("level_frame_without_hud_540x960", without / 1e6, "ms");
+    BenchReport::Ratio("level_frame_with_hud_vs_without", with / without, "<=", 1.3);
+  });
+}

@@ -18,6 +18,8 @@
 #include "framework/data/KDEncrypt.h"
 #include "framework/data/KDSaveData.h"
 #include "framework/input/DragManager.h"
+#include "game/ads/KDAdsToLWAdsAdpater.h"
+#include "game/ads/LWADSManager.h"
 #include "game/launch/LWAtlasManager.h"
 #include "game/launch/LWConfig.h"
 #include "game/launch/LWEvent.h"
@@ -128,9 +130,8 @@ void Launch::_initCfg() {
 
 Vanto::Routine Launch::delayInitADS() {
   co_await Vanto::WaitSeconds{0.1f};
-  // The game's ad units and the game ad service join here once they exist; until then the ad
-  // manager gets the plugin's ad configuration alone.
-  Kordo::KDAdsManager::SP().Init({}, Key);
+  Kordo::KDAdsManager::SP().Init(KDAdsToLWAdsAdpater::createKDAdsUnit(false), Key);
+  LWADSManager::Init(std::make_shared<KDAdsToLWAdsAdpater>());
 }
 
 }  // namespace Game

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Stagebit.h"
 #include "framework/ui/KDUIEvent.h"
+#include "game/ads/LWADSManager.h"
 #include "game/launch/LWEvent.h"
 #include "game/launch/LWUserDataManager.h"
 
@@ -49,8 +50,9 @@ void LevelScene::Start() {
 }
 
 void LevelScene::showAds() {
-  // SEAM(ads): the game's ad service shows the banner and decides on the interstitial here.
-  Vanto::Debug::Log("LevelScene: banner and interstitial wait for the game's ad service");
+  LWADSManager::ShowBanner(LWADSManager::BannerAdsID);
+  // The interstitial unit decides (at most one every 180 s).
+  LWADSManager::ShowInterstitial();
 }
 
 void LevelScene::onChangeStage(const std::string& /*tag*/, const Kordo::KDEventArgs& args) {

@@ -7,6 +7,7 @@
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDDirector.h"
 #include "framework/core/KDExecuteMgr.h"
+#include "game/ads/LWADSManager.h"
 #include "game/launch/LWEvent.h"
 #include "game/launch/LWUserDataManager.h"
 
@@ -22,7 +23,7 @@ Welcome::Welcome() {
 void Welcome::Fields(Vanto::FieldVisitor& v) { v("m_SoundToggle", m_SoundToggle); }
 
 void Welcome::Start() {
-  // The banner is hidden here once the game ad service exists.
+  LWADSManager::HideBanner(LWADSManager::BannerAdsID);
   if (auto* toggle = m_SoundToggle.Get()) {
     toggle->isDisable(LWUserDataManager::SP().IsSound());
     toggle->onClick += Kordo::SButtonToggleEvent::Handler::From<&Welcome::onClickSound>(this);

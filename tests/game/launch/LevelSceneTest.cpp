@@ -14,10 +14,12 @@
 #include "framework/core/KDExecuteMgr.h"
 #include "framework/data/KDSaveData.h"
 #include "framework/ui/KDUIEvent.h"
+#include "game/ads/LWADSManager.h"
 #include "game/launch/LWEvent.h"
 #include "game/launch/LWUserDataManager.h"
 #include "game/launch/LevelScene.h"
 #include "game/launch/LevelVo.h"
+#include "tests/game/ads/RecordingAdapter.h"
 #include "tests/support/DirectorContent.h"
 #include "tests/support/TestApp.h"
 
@@ -201,4 +203,13 @@ TEST_F(LevelSceneTest, GameOverClearsTheSceneOneFrameLaterButTheCamera) {
   bus().ExecuteEvent(Game::LWEvent::GameOver);
   t.Step(2);
   EXPECT_EQ(RootNames(), std::vector<std::string>{"Main Camera"});
+}
+
+TEST_F(LevelSceneTest, EveryLevelStartShowsTheBannerAndOffersAnInterstitial) {
+  auto ads = std::make_shared<GameTest::RecordingAdapter>();
+  Game::LWADSManager::Init(ads);
+  Load("Three");
+  Load("One");
+  Game::LWADSManager::Reset();
+  EXPECT_EQ(ads->calls, (std::vector<std::string>{"ShowBanner banner", "ShowInterstitial", "ShowBanner banner", "ShowInterstitial"}));
 }

@@ -12,8 +12,11 @@
 #include "framework/core/KDDirector.h"
 #include "framework/data/KDSaveData.h"
 #include "framework/ui/KDButtonToggle.h"
+#include "game/ads/KDAdsToLWAdsAdpater.h"
+#include "game/ads/LWADSManager.h"
 #include "game/launch/LWUserDataManager.h"
 #include "game/launch/LevelVo.h"
+#include "tests/game/ads/RecordingAdapter.h"
 #include "tests/support/TestApp.h"
 
 namespace {
@@ -94,6 +97,19 @@ TEST_F(WelcomeScene, StartStaysOnTheTitleWhileThereIsNoStageSelect) {
   EXPECT_TRUE(title->Invoke("ClickStart"));
   t->Step(2);
   EXPECT_EQ(Vanto::SceneManager::GetActiveScene().Name(), "Welcome");
+}
+
+TEST_F(WelcomeScene, TheLaunchSetsTheAdServiceAndTheTitleHidesTheBanner) {
+  auto t = OpenTitle();
+  EXPECT_EQ(Game::LWADSManager::Adapter(), nullptr) << "the ad service waits 0.1 s";
+  t->Step(10);
+  EXPECT_NE(dynamic_cast<Game::KDAdsToLWAdsAdpater*>(Game::LWADSManager::Adapter()), nullptr);
+  auto ads = std::make_shared<GameTest::RecordingAdapter>();
+  Game::LWADSManager::Init(ads);
+  Kordo::KDDirector::SP().LoadScene("Welcome");
+  t->Step(2);
+  Game::LWADSManager::Reset();
+  EXPECT_EQ(ads->calls, std::vector<std::string>{"HideBanner banner"});
 }
 
 }  // namespace

@@ -15,4 +15,19 @@ Statecraft::FsmVariable* LWFsmAction::FindVariable(std::string_view name, Statec
   return v;
 }
 
+void LWFsmAction::Listen(Vanto::Ref<Kordo::KDEventTriggerListener>& cache, Vanto::Stagebit* on, const ClickHandler& onClick) {
+  Kordo::KDEventTriggerListener* l = Cached(cache, on, true);
+  if (!l) return;
+  l->RaycasetValid = true;
+  l->OnClick.Unsubscribe(onClick);  // one subscription, however often the state is entered
+  l->OnClick.Subscribe(onClick);
+}
+
+void LWFsmAction::StopListening(Vanto::Ref<Kordo::KDEventTriggerListener>& cache, const ClickHandler& onClick) {
+  Kordo::KDEventTriggerListener* l = cache.Get();
+  if (!l) return;
+  l->RaycasetValid = false;
+  l->OnClick.Unsubscribe(onClick);
+}
+
 }  // namespace Game

@@ -14,6 +14,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Stagebit.h"
 #include "framework/core/KDEventManager.h"
+#include "framework/ui/KDEventTriggerListener.h"
 #include "statecraft/FsmAction.h"
 #include "statecraft/FsmInputs.h"
 
@@ -36,6 +37,12 @@ protected:
     cache = c;
     return c;
   }
+  // Touch gating: the object catches taps only while a state that listens to it is active.
+  // Listen takes the object's click listener (cached, added when it has none), makes it valid
+  // for raycasts and subscribes `onClick`; StopListening undoes both.
+  using ClickHandler = Kordo::VoidDelegate1::Handler;
+  static void Listen(Vanto::Ref<Kordo::KDEventTriggerListener>& cache, Vanto::Stagebit* on, const ClickHandler& onClick);
+  static void StopListening(Vanto::Ref<Kordo::KDEventTriggerListener>& cache, const ClickHandler& onClick);
 };
 
 // static RegisterGameAction<LWSetStage> reg("LWSetStage", "Asks the level scene to go to `Stage`.");

@@ -18,6 +18,7 @@
 #include "framework/data/KDEncrypt.h"
 #include "framework/data/KDSaveData.h"
 #include "framework/input/DragManager.h"
+#include "framework/ui/KDUIMananger.h"
 #include "game/ads/KDAdsToLWAdsAdpater.h"
 #include "game/ads/LWADSManager.h"
 #include "game/launch/LWAtlasManager.h"
@@ -27,6 +28,7 @@
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
 #include "game/launch/UIConfig.h"
+#include "game/panels/GameUICtrl.h"
 
 namespace Game {
 
@@ -65,8 +67,10 @@ void Launch::StartUp() {
 }
 
 void Launch::_initUI() {
-  // The HUD, bag, win, lose, item, tip, settings, answer and guide controllers register here,
-  // in that order, once their panels exist.
+  Kordo::KDUIMananger::SP().RegisterUICtrl(LWUIConfig::GameUI,
+                                           std::make_shared<GameUICtrl>(*UIConfig::GetKDUIVo(LWUIConfig::GameUI)));
+  // The bag, win, lose, item, tip, settings, answer and guide controllers register here, in
+  // that order, once their panels exist.
 }
 
 void Launch::_initLatchway() {

@@ -219,7 +219,13 @@ double SdlPlatform::NowSeconds() { return double(SDL_GetPerformanceCounter()) / 
 void SdlPlatform::ToggleFullscreen() {
   if (!window_) return;
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Not every video driver (nor X11 without a window manager) gives the window its size back.
+  if (full && windowedW_ > 0 && windowedH_ > 0) {
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
   UpdateScreenSize();
 }
 

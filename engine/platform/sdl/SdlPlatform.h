@@ -88,6 +88,7 @@ private:
   SDL_Renderer* renderer_ = nullptr;
   bool vsyncActive_ = false;
   bool minimised_ = false, focused_ = true;
+  int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went fullscreen
   bool sawRealTouch_ = false;
   std::uint64_t lastFrame_ = 0;
   std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingerIds_;

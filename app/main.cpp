@@ -2,6 +2,7 @@
 // --headless) it runs on the headless platform for a number of frames, drawing with the
 // software renderer offscreen; --screenshot writes the last frame as PNG.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,7 +26,10 @@
 namespace {
 
 struct Options {
-  bool headless = false;
+  bool headless = false, fullscreen = false;
+  int width = 0, height = 0;
+  std::array<int, 4> safeArea{};
+  bool hasSafeArea = false;
   long frames = -1;
   std::string screenshot, lang, dataDir, content, settings, scene, channel;
 };
@@ -34,7 +38,7 @@ void Usage() {
   std::puts(
       "usage: lwgame [--headless] [--frames N] [--screenshot FILE] [--lang CODE]\n"
       "              [--data-dir DIR] [--content DIR] [--settings FILE] [--scene NAME]\n"
-      "              [--channel NAME]");
+      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -65,6 +69,25 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--settings") { if (!value(o.settings)) return false; }
     else if (a == "--scene") { if (!value(o.scene)) return false; }
     else if (a == "--channel") { if (!value(o.channel)) return false; }
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--size") {
+      if (!value(v)) return false;
+      char x = 0, rest = 0;
+      if (std::sscanf(v.c_str(), "%d%c%d%c", &o.width, &x, &o.height, &rest) != 3 || (x != 'x' && x != 'X') || o.width <= 0 ||
+          o.height <= 0 || o.width > 16384 || o.height > 16384) {
+        std::fprintf(stderr, "lwgame: --size needs WIDTHxHEIGHT in pixels, got %s\n", v.c_str());
+        return false;
+      }
+    } else if (a == "--safe-area") {
+      if (!value(v)) return false;
+      auto& [l, t, r, b] = o.safeArea;
+      char rest = 0;
+      if (std::sscanf(v.c_str(), "%d,%d,%d,%d%c", &l, &t, &r, &b, &rest) != 4 || l < 0 || t < 0 || r < 0 || b < 0) {
+        std::fprintf(stderr, "lwgame: --safe-area needs LEFT,TOP,RIGHT,BOTTOM insets in pixels, got %s\n", v.c_str());
+        return false;
+      }
+      o.hasSafeArea = true;
+    }
     else if (a == "--help" || a == "-h") {
       Usage();
       std::exit(0);
@@ -121,6 +144,12 @@ int main(int argc, char** argv) {
   if (!settingsText.empty()) wo.ApplySettings(settingsText);
   if (!o.lang.empty()) wo.language = o.lang;
   wo.dataDir = o.dataDir;
+  if (o.width > 0) {
+    wo.width = o.width;
+    wo.height = o.height;
+  }
+  if (o.hasSafeArea) wo.safeAreaInsets = o.safeArea;
+  if (o.fullscreen) wo.fullscreen = true;
 
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -47,6 +47,10 @@ App::App(AppOptions options)
   std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->Order() < b->Order(); });
   startNow_ = platform_->NowSeconds();
   platform_->Attach(*this);
+  // What the first frame's subscribers were set up for is no change.
+  screenW_ = platform_->Device().screenWidth;
+  screenH_ = platform_->Device().screenHeight;
+  safeArea_ = platform_->Device().safeArea;
 }
 
 App::~App() {
@@ -112,6 +116,15 @@ void App::DeliverNotifications(const AppNotifications& notes) {
   if (notes.quit) quitRequested_ = true;
 }
 
+void App::CheckScreen() {
+  const DeviceInfo& d = platform_->Device();
+  bool changed = d.screenWidth != screenW_ || d.screenHeight != screenH_ || !(d.safeArea == safeArea_);
+  screenW_ = d.screenWidth;
+  screenH_ = d.screenHeight;
+  safeArea_ = d.safeArea;
+  if (changed && screenChanged_.HasSubscribers()) screenChanged_.Raise();
+}
+
 void App::Step() {
   g_current = this;
   if (!started_) Start();
@@ -123,6 +136,7 @@ void App::Step() {
   AppNotifications notes;
   platform_->PollEvents(input_, notes);
   DeliverNotifications(notes);
+  CheckScreen();
   // 3. Start of every component that has not started.
   world_->RunStarts();
   // 4. Fixed steps (physics), as many as the elapsed game time needs.

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Input.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
@@ -94,10 +95,14 @@ public:
 
   // Carries out a pending scene load now (step 1 of the frame).
   void ProcessSceneLoad();
+  // Raised in step 2 of a frame whose platform reports another screen size or safe area than
+  // the frame before (a resized window, fullscreen toggled, a device turned).
+  Event<>& ScreenChanged() { return screenChanged_; }
 
 private:
   void Advance();
   void DeliverNotifications(const AppNotifications& notes);
+  void CheckScreen();
 
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<World> world_;
@@ -118,6 +123,9 @@ private:
   double startNow_ = 0;
   float fixedAccumulator_ = 0;
   App* previous_ = nullptr;
+  Event<> screenChanged_;
+  int screenW_ = 0, screenH_ = 0;
+  Rect safeArea_{};
 };
 
 }  // namespace Vanto

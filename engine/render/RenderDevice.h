@@ -57,6 +57,8 @@ public:
   // Null: the screen.
   virtual void SetTarget(RenderTexture* target) = 0;
   virtual void Clear(Color color) = 0;
+  // Sets a rectangle of the current target to the colour (no blending).
+  virtual void Fill(Rect area, Color color) = 0;
   virtual void Draw(const DrawQuad& quad) = 0;
   virtual void DrawText(const TextDraw& text) = 0;
   // The size in pixels a text takes (maxWidth <= 0: no wrapping).
@@ -73,7 +75,7 @@ public:
 class NullRenderDevice : public RenderDevice {
 public:
   struct Call {
-    enum Kind { Clear, Quad, Text, Blit } kind;
+    enum Kind { Clear, Quad, Text, Blit, Fill } kind;
     std::uint64_t target = 0;  // render texture id, 0 = screen
     std::string what;          // texture asset path, text, or shader name
     Rect dest{};
@@ -89,6 +91,7 @@ public:
   }
   void SetTarget(RenderTexture* t) override { target_ = t ? t->Id() : 0; }
   void Clear(Color c) override { calls.push_back({Call::Clear, target_, "", {}, c}); }
+  void Fill(Rect area, Color c) override { calls.push_back({Call::Fill, target_, "", area, c}); }
   void Draw(const DrawQuad& q) override;
   void DrawText(const TextDraw& t) override { calls.push_back({Call::Text, target_, t.text, t.box, t.color}); }
   Vector2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) override;

@@ -97,6 +97,7 @@ void RenderSystem::Render() {
     Guarded("overlay drawing", [&] { o->DrawOverlay(*this); });
     SetTarget(nullptr);
   }
+  DrawBars();
   if (!screenshotFile_.empty()) {
     std::string file = std::move(screenshotFile_);
     screenshotFile_.clear();
@@ -109,6 +110,23 @@ void RenderSystem::Render() {
   for (auto& t : usedTemps_) freeTemps_.push_back(std::move(t));
   usedTemps_.clear();
   if (freeTemps_.size() > 8) freeTemps_.erase(freeTemps_.begin(), freeTemps_.end() - 8);
+}
+
+void RenderSystem::PlayArea(std::optional<Rect> area, Color bars) {
+  playArea_ = area;
+  barColor_ = bars;
+}
+
+void RenderSystem::DrawBars() {
+  if (!playArea_) return;
+  const float W = float(Screen::Width()), H = float(Screen::Height());
+  const float x0 = std::clamp(playArea_->x, 0.0f, W), x1 = std::clamp(playArea_->xMax(), x0, W);
+  const float y0 = std::clamp(playArea_->y, 0.0f, H), y1 = std::clamp(playArea_->yMax(), y0, H);
+  // Top-left origin for the device: left and right bars of full height, top and bottom ones
+  // between them.
+  const Rect bars[] = {{0, 0, x0, H}, {x1, 0, W - x1, H}, {x0, 0, x1 - x0, H - y1}, {x0, H - y0, x1 - x0, y0}};
+  for (const Rect& r : bars)
+    if (r.width > 0 && r.height > 0) device_->Fill(r, barColor_);
 }
 
 void RenderSystem::RenderCamera(Camera& cam) {

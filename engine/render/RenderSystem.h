@@ -78,11 +78,19 @@ public:
   Color Ambient() const { return ambient_; }
   void Ambient(Color c) { ambient_ = c; }
 
+  // A play area smaller than the screen (a portrait game in a wide window): after every camera
+  // and overlay the screen around it is set to the bar colour, so nothing drawn past its edges
+  // shows. Screen pixels, origin bottom-left; none (the default) draws the whole screen.
+  void PlayArea(std::optional<Rect> area, Color bars);
+  const std::optional<Rect>& PlayArea() const { return playArea_; }
+  Color BarColor() const { return barColor_; }
+
   // How many cameras were drawn in the last frame.
   int CamerasDrawn() const { return camerasDrawn_; }
 
 private:
   void SetTarget(RenderTexture* target);
+  void DrawBars();
 
   App& app_;
   std::unique_ptr<RenderDevice> device_;
@@ -95,6 +103,8 @@ private:
   Color ambient_ = Color::White();
   int camerasDrawn_ = 0;
   int cameraDepth_ = 0;
+  std::optional<Rect> playArea_;
+  Color barColor_ = Color::Black();
 };
 
 class Graphics {

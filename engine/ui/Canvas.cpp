@@ -55,6 +55,13 @@ void Canvas::UpdateRect() {
   RectTransform* rt = GetRectTransform();
   if (!rt || !IsRootCanvas() || m_RenderMode == RenderMode::WorldSpace) return;
   float w = float(Screen::Width()), h = float(Screen::Height());
+  Camera* cam = m_RenderMode == RenderMode::ScreenSpaceCamera ? m_Camera.Get() : nullptr;
+  // A camera canvas covers its camera's viewport, so it lays out for the shape that is shown.
+  Rect px = cam ? cam->PixelRect() : Rect{};
+  if (cam && !cam->TargetTexture() && px.width > 0 && px.height > 0) {
+    w = px.width;
+    h = px.height;
+  }
   if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->Enabled()) scaleFactor_ = scaler->ScaleFactorFor(w, h);
   float s = scaleFactor_ > 0 ? scaleFactor_ : 1;
   Vector2 size{w / s, h / s};
@@ -64,14 +71,12 @@ void Canvas::UpdateRect() {
 
   Vector3 pos{w / 2, h / 2, 0};
   float unit = s;
-  if (Camera* cam = m_RenderMode == RenderMode::ScreenSpaceCamera ? m_Camera.Get() : nullptr) {
-    Rect px = cam->PixelRect();
-    float pxH = px.height > 0 ? px.height : h;
-    // The screen centre in the world, pushed along the view by the plane distance.
+  if (cam) {
+    // The viewport's centre in the world, pushed along the view by the plane distance.
     Vector3 centre = cam->ScreenToWorldPoint({px.x + px.width / 2, px.y + px.height / 2, 0});
     Vector3 camPos = cam->GetTransform()->Position();
     pos = {centre.x, centre.y, camPos.z + m_PlaneDistance};
-    unit = s * (2 * cam->OrthographicSize() / pxH);
+    unit = s * (2 * cam->OrthographicSize() / (px.height > 0 ? px.height : h));
   }
   if (!(rt->Position() == pos)) rt->Position(pos);
   Vector3 scale{unit, unit, unit};

@@ -1,5 +1,7 @@
 #include "framework/core/KDDirector.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -16,6 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/events/EventSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/core/KDSchedule.h"
@@ -100,6 +103,11 @@ Vanto::AtomicEvent<>& KDDirector::EscapeButtonMethod() {
   return event;
 }
 
+Vanto::AtomicEvent<>& KDDirector::ScreenAdaptedMethod() {
+  static Vanto::AtomicEvent<> event;
+  return event;
+}
+
 void KDDirector::Initialize() {
   Vanto::App& app = Vanto::App::Require();
   if (app.GetSystem<DirectorRun>()) return;  // once per run
@@ -136,8 +144,9 @@ void KDDirector::_init() {
   // 5. Every change of the active scene prepares its main camera.
   Vanto::SceneManager::ActiveSceneChanged().Subscribe(
       Vanto::Delegate<void(Vanto::Scene, Vanto::Scene)>::From<&KDDirector::_onActiveSceneChanged>(this));
-  // 6.
+  // 6. Again whenever the window is resized or goes fullscreen.
   _calculateScreenAdaptation();
+  Vanto::App::Require().ScreenChanged().Subscribe(Vanto::Delegate<void()>::From<&KDDirector::_onScreenChanged>(this));
   // 7.
   _createUICanvas();
   // 8. The game's launch class by name.
@@ -166,13 +175,46 @@ KDScreenAdaptation KDDirector::CalculateScreenAdaptation(float W, float H, Vanto
   return out;
 }
 
+Vanto::Rect KDDirector::CalculatePlayArea(int W, int H, Vanto::Vector2 reference) {
+  W = std::max(1, W);
+  H = std::max(1, H);
+  if (reference.x <= 0 || reference.y <= 0) return {0, 0, float(W), float(H)};
+  const int widest = std::max(1, int(std::lround(double(H) * reference.x / reference.y)));
+  if (W <= widest) return {0, 0, float(W), float(H)};
+  return {float((W - widest) / 2), 0, float(widest), float(H)};
+}
+
 void KDDirector::_calculateScreenAdaptation() {
-  KDScreenAdaptation a = CalculateScreenAdaptation(float(Vanto::Screen::Width()), float(Vanto::Screen::Height()),
-                                                   m_EngineConfig->ReferenceResolution(),
+  const int W = Vanto::Screen::Width(), H = Vanto::Screen::Height();
+  m_PlayArea = CalculatePlayArea(W, H, m_EngineConfig->ReferenceResolution());
+  // The game, its camera and every canvas see only the play area.
+  KDScreenAdaptation a = CalculateScreenAdaptation(m_PlayArea.width, m_PlayArea.height, m_EngineConfig->ReferenceResolution(),
                                                    m_EngineConfig->ScreenAdaptationEnum());
   m_MatchWidthOrHeight = a.matchWidthOrHeight;
   m_UIScale = a.uiScale;
   m_CameraSize = a.cameraSize;
+}
+
+void KDDirector::_onScreenChanged() {
+  _calculateScreenAdaptation();
+  _setUpMainCamera();
+  if (ScreenAdaptedMethod().HasSubscribers()) ScreenAdaptedMethod().Raise();
+}
+
+void KDDirector::_setUpMainCamera() {
+  const float W = float(Vanto::Screen::Width()), H = float(Vanto::Screen::Height());
+  const bool full = m_PlayArea.width >= W && m_PlayArea.height >= H;
+  Vanto::Camera* camera = m_MainCamera.Get();
+  if (camera) {
+    camera->OrthographicSize(m_CameraSize);
+    camera->ViewportRect(full ? Vanto::Rect{0, 0, 1, 1}
+                              : Vanto::Rect{m_PlayArea.x / W, m_PlayArea.y / H, m_PlayArea.width / W, m_PlayArea.height / H});
+  }
+  // The bars take the scene's own background colour, so they frame its art.
+  if (auto* rs = Vanto::RenderSystem::Current()) {
+    if (full) rs->PlayArea(std::nullopt, Vanto::Color::Black());
+    else rs->PlayArea(m_PlayArea, camera ? camera->BackgroundColor() : Vanto::Color::Black());
+  }
 }
 
 void KDDirector::_createUICanvas() {
@@ -205,13 +247,13 @@ void KDDirector::_onActiveSceneChanged(Vanto::Scene /*cur*/, Vanto::Scene next) 
       cameraObject->AddComponent<KD2DRaycaster>()->MaxRayIntersections(32);
     m_MainCamera = camera;
     camera->Orthographic(true);
-    camera->OrthographicSize(m_CameraSize);
     if (KDUICanvas* canvas = m_KDUICanvas.Get()) canvas->Camera(camera);
     camera->FarClipPlane(m_EngineConfig->CameraFar() - m_EngineConfig->CameraPosZ);
     Vanto::Transform* t = cameraObject->GetTransform();
     Vanto::Vector3 p = t->Position();
     t->Position({p.x, p.y, m_EngineConfig->CameraPosZ});
   }
+  _setUpMainCamera();
   if (SceneIsReadyMethod().HasSubscribers()) SceneIsReadyMethod().Raise();
 }
 

@@ -89,6 +89,9 @@ public:
   // Subscribing and unsubscribing are safe from any thread (compare-and-swap of the list).
   static Vanto::AtomicEvent<>& SceneIsReadyMethod();
   static Vanto::AtomicEvent<>& EscapeButtonMethod();
+  // Raised after the screen changed size or safe area and the adaptation, the play area and
+  // the main camera follow the new screen (before that frame's updates and drawing).
+  static Vanto::AtomicEvent<>& ScreenAdaptedMethod();
 
   // Without a callback the scene is requested at once (single mode). With one, a routine on the
   // root object requests it, waits for the end of this frame and then calls the callback.
@@ -101,6 +104,9 @@ public:
   float MatchWidthOrHeight() const { return m_MatchWidthOrHeight; }
   float UIScale() const { return m_UIScale; }
   float CameraSize() const { return m_CameraSize; }
+  // Where the game is shown, in screen pixels (origin bottom-left): the whole screen, or on a
+  // screen wider than the reference aspect a centred area of that aspect with bars beside it.
+  Vanto::Rect PlayArea() const { return m_PlayArea; }
   Vanto::Scene CurScene() const { return m_curScene; }
   // The camera of the active scene's object tagged "MainCamera" (null when there is none).
   Vanto::Camera* MainCamera() const;
@@ -109,6 +115,8 @@ public:
   // The input module on the root object (the member function hides the class name here).
   Kordo::KDInputModule* KDInputModule() const { return m_KDInputModule.Get(); }
 
+  // The largest centred area of at most the reference aspect (width / height), in whole pixels.
+  static Vanto::Rect CalculatePlayArea(int screenWidth, int screenHeight, Vanto::Vector2 referenceResolution);
   static KDScreenAdaptation CalculateScreenAdaptation(float screenWidth, float screenHeight,
                                                       Vanto::Vector2 referenceResolution, ScreenAdaptationEnum mode);
 
@@ -125,6 +133,8 @@ private:
   void _init();
   void _calculateScreenAdaptation();
   void _createUICanvas();
+  void _onScreenChanged();
+  void _setUpMainCamera();
   void _onActiveSceneChanged(Vanto::Scene cur, Vanto::Scene next);
   Vanto::Routine _routineLoadScene(std::string sceneName, LoadSceneHandle handle);
   void checkEscapeButton();
@@ -138,6 +148,7 @@ private:
   float m_MatchWidthOrHeight = 0;
   float m_CameraSize = 5;
   float m_UIScale = 1;
+  Vanto::Rect m_PlayArea{};
   Vanto::Scene m_curScene;
   Vanto::Ref<Kordo::KDInputModule> m_KDInputModule;
   Vanto::Ref<KDUICanvas> m_KDUICanvas;

@@ -1,5 +1,7 @@
 #include "framework/ui/KDUIFit.h"
 
+#include <algorithm>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Stagebit.h"
@@ -12,27 +14,55 @@ namespace Kordo {
 static Vanto::RegisterComponent<KDCanvasMatch> registerMatch("KDCanvasMatch");
 static Vanto::RegisterComponent<KDLayoutSafeArea> registerSafeArea("KDLayoutSafeArea");
 
-void KDCanvasMatch::Start() {
+namespace {
+
+template <class C>
+Vanto::Delegate<void()> ApplyOf(C* c) {
+  return Vanto::Delegate<void()>::From<&C::Apply>(c);
+}
+
+}  // namespace
+
+void KDCanvasMatch::Start() { Apply(); }
+
+void KDCanvasMatch::OnEnable() { KDDirector::ScreenAdaptedMethod().Subscribe(ApplyOf(this)); }
+
+void KDCanvasMatch::OnDisable() { KDDirector::ScreenAdaptedMethod().Unsubscribe(ApplyOf(this)); }
+
+void KDCanvasMatch::Apply() {
   auto* scaler = GetComponent<Vanto::CanvasScaler>();
-  if (!scaler) return;
+  if (!scaler || !KDDirector::HasSP()) return;
   KDDirector& director = KDDirector::SP();
   scaler->UiScaleMode(Vanto::ScaleMode::ScaleWithScreenSize);
   scaler->MatchMode(Vanto::ScreenMatchMode::MatchWidthOrHeight);
   scaler->ReferenceResolution(director.EngineConfig().ReferenceResolution());
   scaler->MatchWidthOrHeight(director.MatchWidthOrHeight());
+  // The layout below follows at once, not only at the next drawing.
+  if (auto* canvas = GetComponent<Vanto::Canvas>()) canvas->UpdateRect();
 }
 
 void KDLayoutSafeArea::Start() {
   m_RectTransform = dynamic_cast<Vanto::RectTransform*>(GetStagebit()->GetTransform());
+  Apply();
+}
+
+void KDLayoutSafeArea::OnEnable() { KDDirector::ScreenAdaptedMethod().Subscribe(ApplyOf(this)); }
+
+void KDLayoutSafeArea::OnDisable() { KDDirector::ScreenAdaptedMethod().Unsubscribe(ApplyOf(this)); }
+
+void KDLayoutSafeArea::Apply() {
   Vanto::RectTransform* rt = m_RectTransform.Get();
-  if (!rt) return;
-  const Vanto::Vector3 local = rt->LocalPosition();
+  if (!rt || !KDDirector::HasSP()) return;
+  const KDDirector& director = KDDirector::SP();
+  // Only the insets that reach into the play area count: a notch beside a pillarboxed game
+  // lies in the bars.
   const Vanto::Rect safe = Vanto::Screen::SafeArea();
-  const float W = float(Vanto::Screen::Width()), H = float(Vanto::Screen::Height());
-  const float s = KDDirector::SP().UIScale();
-  rt->OffsetMin({safe.x * s, safe.y * s});
-  rt->OffsetMax({-(W - safe.x - safe.width) * s, -(H - safe.y - safe.height) * s});
-  rt->LocalPosition(local);
+  const Vanto::Rect play = director.PlayArea();
+  const float left = std::max(0.0f, safe.x - play.x), bottom = std::max(0.0f, safe.y - play.y);
+  const float right = std::max(0.0f, play.xMax() - safe.xMax()), top = std::max(0.0f, play.yMax() - safe.yMax());
+  const float s = director.UIScale();
+  rt->OffsetMin({left * s, bottom * s});
+  rt->OffsetMax({-right * s, -top * s});
 }
 
 }  // namespace Kordo

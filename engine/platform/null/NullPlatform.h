@@ -39,6 +39,14 @@ public:
   std::string ContentRoot() const override { return content_.Root(); }
   const DeviceInfo& Device() const override { return device_; }
   DeviceInfo& MutableDevice() { return device_; }
+  // A resized window (or a turned device): the next frame sees the new size and raises the
+  // app's screen change. Without a safe area the whole screen is safe.
+  void Resize(int width, int height) { Resize(width, height, {0, 0, float(width), float(height)}); }
+  void Resize(int width, int height, Rect safeArea) {
+    device_.screenWidth = width;
+    device_.screenHeight = height;
+    device_.safeArea = safeArea;
+  }
   // Links are recorded, never opened.
   bool OpenURL(const std::string& url) override {
     openedUrls_.push_back(url);

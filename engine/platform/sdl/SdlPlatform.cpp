@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 
 namespace Vanto {
 namespace {
@@ -54,6 +55,8 @@ void SdlPlatform::Options::ApplySettings(const std::string& text) {
   str("packageIdentifier", packageIdentifier);
   str("organisation", organisation);
   str("application", application);
+  str("windowIcon", icon);
+  if (j.contains("fullscreen") && j["fullscreen"].is_boolean()) fullscreen = j["fullscreen"].get<bool>();
   num("windowWidth", width);
   num("windowHeight", height);
   if (j.contains("vsync") && j["vsync"].is_boolean()) vsync = j["vsync"].get<bool>();
@@ -104,11 +107,15 @@ SdlPlatform::SdlPlatform(Options options)
     return;
   }
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             options_.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     Debug::LogError(std::string("The window could not be opened: ") + SDL_GetError());
     return;
   }
+  // Below this the title's buttons would be too small to hit.
+  SDL_SetWindowMinimumSize(window_, std::max(1, options_.minWidth), std::max(1, options_.minHeight));
+  SetIcon();
   Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -144,6 +151,28 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::Attach(App& app) {
   if (!renderer_) return;
   if (auto* rs = app.GetSystem<RenderSystem>()) rs->SetDevice(std::make_unique<SdlRenderDevice>(renderer_, false));
+}
+
+void SdlPlatform::SetIcon() {
+  if (options_.icon.empty()) return;
+  std::optional<PixelImage> image;
+  std::string error = "no image codec";
+  const ImageCodec& codec = GetImageCodec();
+  if (auto png = content_.Read(options_.icon + ".png"); png && codec.decode) image = codec.decode(*png, error);
+  else if (auto svg = content_.Read(options_.icon + ".svg"); svg && codec.decodeSvg) image = codec.decodeSvg(*svg, 128, 128, error);
+  else error = "there is no " + options_.icon + ".png or .svg";
+  if (!image || image->Empty()) {
+    Debug::LogWarning("The window icon " + options_.icon + " could not be loaded: " + error);
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image->rgba.data(), image->width, image->height, 32, image->width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Debug::LogWarning(std::string("The window icon could not be made: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, surface);  // SDL keeps a copy
+  SDL_FreeSurface(surface);
 }
 
 void SdlPlatform::UpdateScreenSize() {
@@ -190,7 +219,13 @@ double SdlPlatform::NowSeconds() { return double(SDL_GetPerformanceCounter()) / 
 void SdlPlatform::ToggleFullscreen() {
   if (!window_) return;
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Not every video driver (nor X11 without a window manager) gives the window its size back.
+  if (full && windowedW_ > 0 && windowedH_ > 0) {
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
   UpdateScreenSize();
 }
 
@@ -303,6 +338,8 @@ void SdlPlatform::PollEvents(InputState& input, AppNotifications& notes) {
     }
   }
   input.mouseScrollDelta = scroll;
+  // The output size is read every frame: a fullscreen switch may land after its own event.
+  UpdateScreenSize();
 }
 
 void SdlPlatform::WaitForNextFrame() {

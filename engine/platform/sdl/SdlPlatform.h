@@ -1,5 +1,5 @@
 // The desktop (and device) platform on SDL2: a resizable, high-DPI window (portrait 540 x 960
-// by default, F11 toggles fullscreen), the SDL_Renderer device for the render system, input
+// by default, at least 320 x 480, with the game's icon; F11 toggles fullscreen), the SDL_Renderer device for the render system, input
 // (touches; on desktop the left mouse button as one touch; keys, the back key as Escape;
 // wheel), focus, pause and quit notifications, frame pacing (vsync, else sleeping to 60 fps;
 // a minimised window waits for events) and the device facts.
@@ -36,9 +36,13 @@ public:
     std::string packageIdentifier = "com.kordo.lwgame";
     std::string organisation = "Kordo", application = "lwgame";
     std::array<int, 4> safeAreaInsets{};  // left, top, right, bottom, in pixels (simulated)
+    std::string icon = "Icons/AppIcon";   // content picture (.png or .svg); empty: none
+    int minWidth = 320, minHeight = 480;  // the smallest window, in points
+    bool fullscreen = false;              // start in desktop fullscreen
 
     // Reads "windowTitle", "windowWidth", "windowHeight", "vsync", "language",
-    // "packageIdentifier", "organisation", "application", "safeAreaInsets" from settings JSON.
+    // "packageIdentifier", "organisation", "application", "safeAreaInsets", "windowIcon",
+    // "fullscreen" from settings JSON.
     void ApplySettings(const std::string& settingsJson);
   };
 
@@ -72,6 +76,7 @@ public:
 private:
   using Finger = TrackedFinger;
   void UpdateScreenSize();
+  void SetIcon();
   Vector2 ToPixels(float x, float y) const;  // window points, top-left -> pixels, bottom-left
   int FingerSlot(SDL_TouchID t, SDL_FingerID f, bool create);
   void FingerDown(int id, Vector2 pos, TouchType type);
@@ -83,6 +88,7 @@ private:
   SDL_Renderer* renderer_ = nullptr;
   bool vsyncActive_ = false;
   bool minimised_ = false, focused_ = true;
+  int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went fullscreen
   bool sawRealTouch_ = false;
   std::uint64_t lastFrame_ = 0;
   std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingerIds_;

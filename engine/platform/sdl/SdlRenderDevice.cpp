@@ -226,6 +226,7 @@ void SdlRenderDevice::Play() {
   shown_.clear();
   for (const Command& c : commands_) {
     if (c.kind == Command::Clear) ClearNow(c.quad.color);
+    else if (c.kind == Command::Fill) FillNow(c.quad.dest, c.quad.color);
     else if (c.kind == Command::Quad) DrawNow(c.quad, c.look);
     else DrawTextNow(c.text);
   }
@@ -237,6 +238,7 @@ bool SdlRenderDevice::Command::operator==(const Command& o) const {
   auto sameColour = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
   if (kind != o.kind || !sameColour(quad.color, o.quad.color)) return false;
   if (kind == Clear) return true;
+  if (kind == Fill) return same(quad.dest, o.quad.dest);
   if (kind == Quad)
     return textureId == o.textureId && same(quad.source, o.quad.source) && same(quad.dest, o.quad.dest) &&
            quad.center.x == o.quad.center.x && quad.center.y == o.quad.center.y && quad.angle == o.quad.angle &&
@@ -262,6 +264,27 @@ void SdlRenderDevice::Clear(Color c) {
   cmd.kind = Command::Clear;
   cmd.quad.color = c;
   commands_.push_back(std::move(cmd));
+}
+
+void SdlRenderDevice::Fill(Rect area, Color c) {
+  if (area.width <= 0 || area.height <= 0) return;
+  if (!recording_) return FillNow(area, c);
+  Command cmd;
+  cmd.kind = Command::Fill;
+  cmd.quad.dest = area;
+  cmd.quad.color = c;
+  commands_.push_back(std::move(cmd));
+}
+
+void SdlRenderDevice::FillNow(Rect area, Color c) {
+  // Whole pixels, so two fills that meet leave no seam.
+  int x0 = int(std::lround(area.x)), y0 = int(std::lround(area.y));
+  SDL_Rect r{x0, y0, int(std::lround(area.x + area.width)) - x0, int(std::lround(area.y + area.height)) - y0};
+  if (r.w <= 0 || r.h <= 0) return;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  SDL_RenderFillRect(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderDevice::ClearNow(Color c) {

@@ -35,6 +35,7 @@ public:
   void BeginFrame(int screenWidth, int screenHeight) override;
   void SetTarget(RenderTexture* target) override;
   void Clear(Color color) override;
+  void Fill(Rect area, Color color) override;
   void Draw(const DrawQuad& quad) override;
   void DrawText(const TextDraw& text) override;
   Vector2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) override;
@@ -57,8 +58,8 @@ private:
     float outlineSpread = 0;
   };
   struct Command {
-    enum Kind { Clear, Quad, Text } kind = Clear;
-    DrawQuad quad;  // the clear colour in quad.color
+    enum Kind { Clear, Quad, Text, Fill } kind = Clear;
+    DrawQuad quad;  // the clear colour in quad.color, a fill's area in quad.dest
     Look look;
     std::uint64_t textureId = 0;
     TextDraw text;
@@ -71,6 +72,7 @@ private:
   void DrawRenderTextureNow(const DrawQuad& quad, RenderTexture& source);
   void DrawTextNow(const TextDraw& text);
   void ClearNow(Color color);
+  void FillNow(Rect area, Color color);
   // Draws what was recorded and draws directly for the rest of the frame.
   void Play();
 

@@ -290,15 +290,17 @@ TEST(KDUIManager, CanvasTakesEachScenesCameraOnTheUILayer) {
   EXPECT_NE(Vanto::Stagebit::Find("HUD"), nullptr);
 }
 
-TEST(KDLayoutSafeArea, InsetsShrinkTheRectangleAndZeroInsetsLeaveItFull) {
+TEST(KDLayoutSafeArea, TheRectangleIsTheSafePartOfItsParent) {
   struct Case {
     const char* name;
     Vanto::Rect safe;
     Vanto::Vector2 size;
+    float centreY;  // of the rectangle in its parent, which is centred on 0
   };
   // 640 x 1136 matches the reference, so one UI unit is one pixel.
-  const Case cases[] = {{"no insets", {0, 0, 640, 1136}, {640, 1136}},
-                        {"notch and home bar", {0, 34, 640, 1136 - 34 - 88}, {640, 1136 - 34 - 88}}};
+  const Case cases[] = {{"no insets", {0, 0, 640, 1136}, {640, 1136}, 0},
+                        // 34 at the bottom, 88 at the top: the centre moves down by half the difference.
+                        {"notch and home bar", {0, 34, 640, 1136 - 34 - 88}, {640, 1136 - 34 - 88}, (34.0f - 88.0f) / 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UIApp a;
@@ -314,8 +316,9 @@ TEST(KDLayoutSafeArea, InsetsShrinkTheRectangleAndZeroInsetsLeaveItFull) {
     ASSERT_NE(rt, nullptr);
     EXPECT_FLOAT_EQ(rt->Size().x, c.size.x);
     EXPECT_FLOAT_EQ(rt->Size().y, c.size.y);
-    // The position is kept, so the rectangle stays centred on its parent.
-    EXPECT_FLOAT_EQ(rt->LocalPosition().y, 0);
+    // Its edges are the safe area's, so nothing anchored to the top lies under a notch.
+    EXPECT_FLOAT_EQ(rt->LocalPosition().y, c.centreY);
+    EXPECT_FLOAT_EQ(rt->OffsetMax().y, c.safe.yMax() - 1136);
     if (c.safe.y == 0) {
       EXPECT_EQ(rt->OffsetMin(), (Vanto::Vector2{0, 0}));
       EXPECT_EQ(rt->OffsetMax(), (Vanto::Vector2{0, 0}));

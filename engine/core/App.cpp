@@ -1,6 +1,7 @@
 #include "engine/core/App.h"
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 #include "engine/core/Component.h"
@@ -38,6 +39,8 @@ App::App(AppOptions options)
       scenes_(std::make_unique<SceneTable>()),
       firstScene_(std::move(options.firstScene)),
       runStartupHooks_(options.runStartupHooks) {
+  static std::atomic<std::uint64_t> serials{0};
+  serial_ = ++serials;
   if (options.randomSeed) random_.Seed(*options.randomSeed);
   else if (!platform_->IsHeadless()) random_.Seed((std::uint64_t(std::random_device{}()) << 32) | std::random_device{}());
   previous_ = g_current;

@@ -62,6 +62,9 @@ public:
 
   // The app that is running on this thread's engine, or null.
   static App* Current();
+  // A number no other app of the process had: a new app may reuse an old one's address, so
+  // per-run state is keyed by this.
+  std::uint64_t Serial() const { return serial_; }
   static App& Require();
 
   // Runs the start-up hooks and requests the first scene.
@@ -126,6 +129,7 @@ private:
   Event<> screenChanged_;
   int screenW_ = 0, screenH_ = 0;
   Rect safeArea_{};
+  std::uint64_t serial_ = 0;
 };
 
 }  // namespace Vanto

@@ -10,9 +10,10 @@ namespace Game {
 
 void AdsUtils::init() {
   // A new app is a new run: its language may differ and the old bus is gone.
-  if (m_IsInit && initFor_ == Vanto::App::Current()) return;
+  const std::uint64_t run = Vanto::App::Current() ? Vanto::App::Current()->Serial() : 0;
+  if (m_IsInit && initFor_ == run) return;
   m_IsInit = true;
-  initFor_ = Vanto::App::Current();
+  initFor_ = run;
   subscribed_ = false;
   m_Handler = {};
   const bool zh = LWHelpUtils::SystemLanguage() == LWHelpUtils::LangZhCn;

@@ -3,14 +3,11 @@
 // back to the one caller waiting for it (a later call replaces the waiting caller).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "framework/core/KDEventManager.h"
 #include "framework/core/KDSingleton.h"
-
-namespace Vanto {
-class App;
-}
 
 namespace Game {
 
@@ -32,7 +29,7 @@ private:
   void onRewardedVideoOverADS(const std::string& tag, const Kordo::KDEventArgs& args);
 
   bool m_IsInit = false;
-  const Vanto::App* initFor_ = nullptr;
+  std::uint64_t initFor_ = 0;  // the app (run) the texts were chosen for
   std::string m_NoPermission;
   std::string m_NoReady;
   std::string m_CloseBtn;

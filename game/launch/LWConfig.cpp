@@ -9,7 +9,7 @@ Vanto::RegisterConfigAssetClass<LWConfig> registerLWConfig("LWConfig");
 
 // The resource cache of an app keeps its asset alive; a weak hold notices a new app.
 std::weak_ptr<LWConfig> s_held;
-const Vanto::App* s_warnedFor = nullptr;
+std::uint64_t s_warnedFor = 0;  // the app (run) that was warned
 }  // namespace
 
 LWConfig& LWConfig::SP() {
@@ -22,8 +22,9 @@ LWConfig& LWConfig::SP() {
   // Not held: a later app may bring the resource.
   static LWConfig defaults;
   defaults = LWConfig();
-  if (s_warnedFor != Vanto::App::Current()) {
-    s_warnedFor = Vanto::App::Current();
+  const std::uint64_t run = Vanto::App::Current() ? Vanto::App::Current()->Serial() : 0;
+  if (s_warnedFor != run) {
+    s_warnedFor = run;
     Vanto::Debug::LogWarning("LWConfig: no resource \"LWConfig\"; the default settings are used");
   }
   return defaults;

@@ -100,6 +100,7 @@ TEST_F(WelcomeScene, StartStaysOnTheTitleWhileThereIsNoStageSelect) {
 }
 
 TEST_F(WelcomeScene, TheLaunchSetsTheAdServiceAndTheTitleHidesTheBanner) {
+  Game::LWADSManager::Reset();  // the service is process-wide: an earlier run may have set it
   auto t = OpenTitle();
   EXPECT_EQ(Game::LWADSManager::Adapter(), nullptr) << "the ad service waits 0.1 s";
   t->Step(10);

@@ -19,6 +19,7 @@
 #include "framework/data/KDSaveData.h"
 #include "framework/input/DragManager.h"
 #include "framework/ui/KDUIMananger.h"
+#include "game/ads/ChannelManager.h"
 #include "game/ads/KDAdsToLWAdsAdpater.h"
 #include "game/ads/LWADSManager.h"
 #include "game/launch/LWAtlasManager.h"
@@ -112,8 +113,8 @@ std::string Launch::ChannelTable(const std::string& channelName) {
 }
 
 void Launch::_initChannel() {
-  // The channel manager loads this table when it joins the launch.
   chosenChannelTable_ = ChannelTable(Kordo::KDPluginSDKMgr::ChannelName());
+  ChannelManager::SP().Init(chosenChannelTable_);
 }
 
 void Launch::_initRes() {

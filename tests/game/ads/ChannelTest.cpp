@@ -57,7 +57,9 @@ TEST(Channels, AnEntryAddsAScriptReplacesTheObjectOrDoesNothing) {
     EXPECT_EQ(child->Name(), c.expectChild);
     auto* rate = child->GetComponent<Game::RateOpenUrlScript>();
     EXPECT_EQ(rate != nullptr, c.rate);
-    if (rate) EXPECT_EQ(rate->m_URL, "market://details?id=com.kordo.lwgame");
+    if (rate) {
+      EXPECT_EQ(rate->m_URL, "market://details?id=com.kordo.lwgame");
+    }
     EXPECT_EQ(child->GetComponent<Plain>() != nullptr, c.plain);
   }
 }
@@ -87,7 +89,9 @@ TEST(Channels, TheRatingButtonOpensOnlyStoreLinksWithoutAShell) {
     Vanto::Debug::ClearCaptured();
     btn->GetComponent<Vanto::Button>()->Press();
     EXPECT_EQ(t.platform().OpenedUrls().size(), c.opened ? 1u : 0u);
-    if (!c.opened) EXPECT_TRUE(Vanto::Debug::Contains("the link is not opened", Vanto::LogLevel::Warning));
+    if (!c.opened) {
+      EXPECT_TRUE(Vanto::Debug::Contains("the link is not opened", Vanto::LogLevel::Warning));
+    }
   }
 }
 

@@ -18,6 +18,10 @@
 #include "framework/data/KDEncrypt.h"
 #include "framework/data/KDSaveData.h"
 #include "framework/input/DragManager.h"
+#include "framework/ui/KDUIMananger.h"
+#include "game/bag/BagItemPanel.h"
+#include "game/bag/BagItemVo.h"
+#include "game/bag/BagPanel.h"
 #include "game/launch/LWAtlasManager.h"
 #include "game/launch/LWConfig.h"
 #include "game/launch/LWEvent.h"
@@ -65,6 +69,10 @@ void Launch::StartUp() {
 void Launch::_initUI() {
   // The HUD, bag, win, lose, item, tip, settings, answer and guide controllers register here,
   // in that order, once their panels exist.
+  Kordo::KDUIMananger& ui = Kordo::KDUIMananger::SP();
+  ui.RegisterUICtrl(LWUIConfig::BagPanel, std::make_shared<BagPanelCtrl>(*UIConfig::GetKDUIVo(LWUIConfig::BagPanel)));
+  ui.RegisterUICtrl(LWUIConfig::BagItemPanel,
+                    std::make_shared<BagItemPanelCtrl>(*UIConfig::GetKDUIVo(LWUIConfig::BagItemPanel)));
 }
 
 void Launch::_initLatchway() {
@@ -119,7 +127,11 @@ void Launch::_initRes() {
 }
 
 void Launch::_initCfg() {
-  // The bag item table loads first here once the bag exists.
+  // The item tables start empty in every run (tests and tools start several in one process).
+  BagItemVoCfgMgr::SP().Clear();
+  BagItemVoCfgMgr::SP().Init(Vanto::Resources::LoadText(BagItemVoCfgMgr::ResourceName));
+  BagItemCombineVoCfgMgr::SP().Clear();
+  BagItemCombineVoCfgMgr::SP().LoadResource();
   LevelVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelCfg"));
   // The tip and answer tables load here once the tip panels exist.
   LevelNameVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelNameCfg"));

@@ -45,6 +45,10 @@ BagItem* BagPanelCtrl::ItemOf(int id) const {
 
 void BagPanelCtrl::destoryed() {
   KDUICtrlTemplate::destoryed();
+  // A presentation under way ends with its level: the pop-up must not offer an item that no
+  // bag will take.
+  if (m_IsShowing && Kordo::KDEventManager::HasSP())
+    Kordo::KDEventManager::SP().ExecuteEvent(Kordo::KDUIEvent::UIHide, Kordo::KDEventArgs{LWUIConfig::BagItemPanel});
   m_DragItem = nullptr;
   m_IsShowing = false;
   m_Items.clear();

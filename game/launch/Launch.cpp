@@ -22,6 +22,9 @@
 #include "game/ads/ChannelManager.h"
 #include "game/ads/KDAdsToLWAdsAdpater.h"
 #include "game/ads/LWADSManager.h"
+#include "game/bag/BagItemPanel.h"
+#include "game/bag/BagItemVo.h"
+#include "game/bag/BagPanel.h"
 #include "game/launch/LWAtlasManager.h"
 #include "game/launch/LWConfig.h"
 #include "game/launch/LWEvent.h"
@@ -68,10 +71,13 @@ void Launch::StartUp() {
 }
 
 void Launch::_initUI() {
-  Kordo::KDUIMananger::SP().RegisterUICtrl(LWUIConfig::GameUI,
-                                           std::make_shared<GameUICtrl>(*UIConfig::GetKDUIVo(LWUIConfig::GameUI)));
-  // The bag, win, lose, item, tip, settings, answer and guide controllers register here, in
-  // that order, once their panels exist.
+  // The HUD, bag, win, lose, item, tip, settings, answer and guide controllers register here, in
+  // that order; those whose panels do not exist yet join as they are built.
+  Kordo::KDUIMananger& ui = Kordo::KDUIMananger::SP();
+  ui.RegisterUICtrl(LWUIConfig::GameUI, std::make_shared<GameUICtrl>(*UIConfig::GetKDUIVo(LWUIConfig::GameUI)));
+  ui.RegisterUICtrl(LWUIConfig::BagPanel, std::make_shared<BagPanelCtrl>(*UIConfig::GetKDUIVo(LWUIConfig::BagPanel)));
+  ui.RegisterUICtrl(LWUIConfig::BagItemPanel,
+                    std::make_shared<BagItemPanelCtrl>(*UIConfig::GetKDUIVo(LWUIConfig::BagItemPanel)));
 }
 
 void Launch::_initLatchway() {
@@ -126,7 +132,11 @@ void Launch::_initRes() {
 }
 
 void Launch::_initCfg() {
-  // The bag item table loads first here once the bag exists.
+  // The item tables start empty in every run (tests and tools start several in one process).
+  BagItemVoCfgMgr::SP().Clear();
+  BagItemVoCfgMgr::SP().Init(Vanto::Resources::LoadText(BagItemVoCfgMgr::ResourceName));
+  BagItemCombineVoCfgMgr::SP().Clear();
+  BagItemCombineVoCfgMgr::SP().LoadResource();
   LevelVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelCfg"));
   // The tip and answer tables load here once the tip panels exist.
   LevelNameVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelNameCfg"));

@@ -39,17 +39,19 @@ void BagLevel::SetUp() {
   P().MutableDevice().touchSupported = true;  // a phone: drags end with the first touch
   t_->app().Start();
 
-  // The HUD's part: a full-screen rectangle on the UI canvas that adopts pop-ups.
-  auto* canvas = Kordo::KDDirector::SP().UICanvas()->GetStagebit()->GetTransform();
-  hud_ = Vanto::RectTransform::CreateUIObject("HUD", canvas);
-  hud_->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0});
-  Game::LWHelpUtils::ItemDragLayer = hud_;
-  Kordo::KDEventManager::SP().AddEvent(Game::LWEvent::LWUI_GameUI_AddChild,
-                                       Kordo::KDEventHandler::From<&BagLevel::adopt>(this), this);
+  if (StandInHud()) {
+    // The HUD's part: a full-screen rectangle on the UI canvas that adopts pop-ups.
+    auto* canvas = Kordo::KDDirector::SP().UICanvas()->GetStagebit()->GetTransform();
+    hud_ = Vanto::RectTransform::CreateUIObject("HUD", canvas);
+    hud_->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0});
+    Game::LWHelpUtils::ItemDragLayer = hud_;
+    Kordo::KDEventManager::SP().AddEvent(Game::LWEvent::LWUI_GameUI_AddChild,
+                                         Kordo::KDEventHandler::From<&BagLevel::adopt>(this), this);
+  }
 
-  Kordo::KDDirector::SP().LoadScene("Tests/Bag");
+  Kordo::KDDirector::SP().LoadScene(SceneName());
   Step(2);
-  ASSERT_EQ(Vanto::SceneManager::GetActiveScene().Name(), "Tests/Bag");
+  ASSERT_EQ(Vanto::SceneManager::GetActiveScene().Name(), SceneName());
   ASSERT_TRUE(Bag().View()) << "the level's bag view is linked";
 }
 
@@ -104,7 +106,10 @@ Statecraft::Fsm* BagLevel::Machine(const char* object, const char* name) {
   return Statecraft::Fsm::Find(Vanto::Stagebit::Find(object), name ? name : object);
 }
 
-std::string BagLevel::StateOf(const char* object, const char* name) { return Machine(object, name)->ActiveStateName(); }
+std::string BagLevel::StateOf(const char* object, const char* name) {
+  Statecraft::Fsm* m = Machine(object, name);
+  return m ? m->ActiveStateName() : "(no machine: the object is gone or inactive)";
+}
 
 Vector2 BagLevel::ScreenOf(const char* object, Vector2 offset) {
   Vanto::Vector3 world = Vanto::Stagebit::Find(object)->GetTransform()->Position();

@@ -29,6 +29,10 @@ namespace BagTest {
 
 class BagLevel : public ::testing::Test {
 protected:
+  // The scene played, and whether a stand-in adopts pop-ups as the HUD's part (scenes without a
+  // level scene have no HUD; a level has the real one).
+  virtual const char* SceneName() const { return "Tests/Bag"; }
+  virtual bool StandInHud() const { return true; }
   void SetUp() override;
   void TearDown() override;
 

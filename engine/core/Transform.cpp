@@ -73,15 +73,28 @@ const Transform::Affine& Transform::WorldMatrix() const {
 }
 
 void Transform::MarkDirty() {
-  // Children are marked through the explicit stack so deep trees cannot overflow the call stack.
-  std::vector<Transform*> stack{this};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
+  // Children are marked through an explicit stack so deep trees cannot overflow the call stack;
+  // it lives on the call stack up to 64 entries (this runs on every move), on the heap beyond.
+  Transform* fixed[64];
+  std::vector<Transform*> more;
+  std::size_t n = 0;
+  auto push = [&](Transform* t) {
+    if (n < std::size(fixed)) fixed[n++] = t;
+    else more.push_back(t);
+  };
+  push(this);
+  while (n > 0 || !more.empty()) {
+    Transform* t;
+    if (!more.empty()) {
+      t = more.back();
+      more.pop_back();
+    } else {
+      t = fixed[--n];
+    }
     t->dirty_ = true;
     ++t->version_;
     t->OnTransformChanged();
-    for (Transform* c : t->children_) stack.push_back(c);
+    for (Transform* c : t->children_) push(c);
   }
 }
 

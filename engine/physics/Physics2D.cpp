@@ -272,7 +272,9 @@ void PhysicsWorld2D::FixedStep(float dt) {
   }
   world_->Step(dt, 8, 3);
   ++step_;
-  std::vector<PhysicsNote> notes;
+  // Kept between steps, so a step allocates nothing once the scene's notes have been seen.
+  std::vector<PhysicsNote>& notes = stepNotes_;
+  notes.clear();
   // Read before anything can rebuild a shape, which would drop its contacts until the next step.
   UpdateContacts(notes);
   // Contacts may still push a frozen body along the frozen axis; put it back.
@@ -349,7 +351,7 @@ void PhysicsWorld2D::UpdateContacts(std::vector<PhysicsNote>& notes) {
 }
 
 void PhysicsWorld2D::UpdateTriggers(std::vector<PhysicsNote>& notes) {
-  std::vector<b2Fixture*> candidates;
+  std::vector<b2Fixture*>& candidates = triggerCandidates_;
   AabbCollector collect(candidates);
   // Index loop: colliders_ is not changed here, notes are delivered after the scan.
   for (std::size_t i = 0; i < colliders_.size(); ++i) {
@@ -408,8 +410,18 @@ void PhysicsWorld2D::Deliver(const std::vector<PhysicsNote>& notes) {
     if (gone()) continue;
     Stagebit* s = self->GetStagebit();
     if (!s->ActiveInHierarchy()) continue;
-    std::vector<Ref<Component>> comps(s->Components().begin(), s->Components().end());
-    for (auto& ref : comps) {
+    // The handlers may add or remove components: they run over a copy, held in a buffer per
+    // depth of delivery (a handler that disables a collider delivers its exits from inside, and
+    // may so grow the list of buffers: each is reached by its index, never by a reference).
+    const std::size_t level = deliverDepth_;
+    if (deliverBuffers_.size() <= level) deliverBuffers_.resize(level + 1);
+    deliverBuffers_[level].assign(s->Components().begin(), s->Components().end());
+    struct Depth {
+      std::size_t& d;
+      ~Depth() { --d; }
+    } depth{++deliverDepth_};
+    for (std::size_t ci = 0; ci < deliverBuffers_[level].size(); ++ci) {
+      Ref<Component> ref = deliverBuffers_[level][ci];
       Component* comp = ref.Get();
       if (!comp || !comp->IsActiveAndEnabled() || gone()) continue;
       switch (n.kind) {

@@ -20,6 +20,7 @@ class b2Fixture;
 namespace Vanto {
 
 class Collider2D;
+class Component;
 class Rigidbody2D;
 struct Ray;
 
@@ -105,6 +106,11 @@ private:
   std::unordered_map<PairKey, Overlap, PairHash> contacts_;  // touching solid pairs
   std::uint64_t step_ = 0;
   std::vector<b2Fixture*> scratch_;
+  // Buffers kept between steps so a step allocates nothing once the scene has been seen.
+  std::vector<PhysicsNote> stepNotes_;
+  std::vector<b2Fixture*> triggerCandidates_;
+  std::vector<std::vector<Ref<Component>>> deliverBuffers_;
+  std::size_t deliverDepth_ = 0;
   std::vector<RaycastHit2D> hitScratch_;
 };
 

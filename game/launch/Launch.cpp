@@ -28,7 +28,9 @@
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
 #include "game/launch/UIConfig.h"
+#include "game/panels/GameLosePanelCtrl.h"
 #include "game/panels/GameUICtrl.h"
+#include "game/panels/GameWinPanelCtrl.h"
 
 namespace Game {
 
@@ -69,8 +71,13 @@ void Launch::StartUp() {
 void Launch::_initUI() {
   Kordo::KDUIMananger::SP().RegisterUICtrl(LWUIConfig::GameUI,
                                            std::make_shared<GameUICtrl>(*UIConfig::GetKDUIVo(LWUIConfig::GameUI)));
-  // The bag, win, lose, item, tip, settings, answer and guide controllers register here, in
-  // that order, once their panels exist.
+  Kordo::KDUIMananger::SP().RegisterUICtrl(
+      LWUIConfig::GameWinPanel, std::make_shared<GameWinPanelCtrl>(*UIConfig::GetKDUIVo(LWUIConfig::GameWinPanel)));
+  Kordo::KDUIMananger::SP().RegisterUICtrl(
+      LWUIConfig::GameLosePanel, std::make_shared<GameLosePanelCtrl>(*UIConfig::GetKDUIVo(LWUIConfig::GameLosePanel)));
+  // The bag, win, lose, item, tip, settings, answer and guide controllers register in that
+  // order, once their panels exist: the bag's between the HUD's and the win panel's, the rest
+  // here.
 }
 
 void Launch::_initLatchway() {

@@ -6,6 +6,7 @@
 #include "engine/core/Stagebit.h"
 #include "engine/core/Transform.h"
 #include "framework/core/KDDirector.h"
+#include "framework/ui/KDEventTriggerListener.h"
 #include "framework/ui/KDUIEvent.h"
 #include "game/ads/LWADSManager.h"
 #include "game/launch/LWEvent.h"
@@ -35,7 +36,13 @@ void GameLosePanelCtrl::created() {
   GameLosePanel* view = View();
   Listen(view->HomeBtn, Click::From<&GameLosePanelCtrl::onClickHome>(this));
   Listen(view->ResetBtn, Click::From<&GameLosePanelCtrl::onClickReset>(this));
-  if (Vanto::Button* tip = view->TipBtn.Get()) tip->onClick += Click::From<&GameLosePanelCtrl::onClickTip>(this);
+  if (Vanto::Button* tip = view->TipBtn.Get()) {
+    tip->onClick += Click::From<&GameLosePanelCtrl::onClickTip>(this);
+    // The engine's button takes no touches of the game's input module itself: a click on its
+    // object presses it, so its interactable state still decides.
+    Kordo::KDEventTriggerListener::Get(tip->GetStagebit())->OnClick +=
+        Kordo::VoidDelegate1::Handler::From<&GameLosePanelCtrl::onTipTouched>(this);
+  }
 }
 
 void GameLosePanelCtrl::showed() {
@@ -85,6 +92,10 @@ void GameLosePanelCtrl::onClickReset() {
   if (!pick()) return;
   LevelManager::SP().ResetLevel();
   delayClose();
+}
+
+void GameLosePanelCtrl::onTipTouched(Vanto::Stagebit*, Vanto::PointerEventData*) {
+  if (GameLosePanel* view = View(); view && view->TipBtn.Get()) view->TipBtn->Press();
 }
 
 void GameLosePanelCtrl::onClickTip() {

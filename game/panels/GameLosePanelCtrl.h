@@ -12,6 +12,11 @@
 #include "framework/ui/KDUICtrlTemplate.h"
 #include "game/panels/GameLosePanel.h"
 
+namespace Vanto {
+class PointerEventData;
+class Stagebit;
+}  // namespace Vanto
+
 namespace Game {
 
 class GameLosePanelCtrl : public Kordo::KDUICtrlTemplate<GameLosePanel> {
@@ -32,6 +37,7 @@ private:
   void onClickHome();
   void onClickReset();
   void onClickTip();
+  void onTipTouched(Vanto::Stagebit* go, Vanto::PointerEventData* e);
   bool pick();
   void delayClose();
 

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Stagebit.h"
@@ -61,5 +62,11 @@ void Button::Fields(FieldVisitor& v) {
   v("m_OnClick", m_OnClick);
   if (v.Reading()) CheckCallList(m_OnClick, v.Context(), "m_OnClick");
 }
+
+void Button::OnPointerDown(PointerEventData& e) { OnPointerDown(ToUIPointer(e)); }
+void Button::OnPointerUp(PointerEventData& e) { OnPointerUp(ToUIPointer(e)); }
+void Button::OnPointerClick(PointerEventData& e) { OnPointerClick(ToUIPointer(e)); }
+void Button::OnPointerEnter(PointerEventData& e) { OnPointerEnter(ToUIPointer(e)); }
+void Button::OnPointerExit(PointerEventData& e) { OnPointerExit(ToUIPointer(e)); }
 
 }  // namespace Vanto

@@ -5,6 +5,7 @@
 
 #include "engine/core/CallList.h"
 #include "engine/core/Event.h"
+#include "engine/events/EventHandlers.h"
 #include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UITypes.h"
 
@@ -16,7 +17,12 @@ struct ContentContext;
 // message that object answers, so a broken binding fails at load instead of at the first click.
 void CheckCallList(const CallList& list, ContentContext& ctx, const std::string& field);
 
-class Button : public UIBehaviour {
+class Button : public UIBehaviour,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler,
+               public IPointerEnterHandler,
+               public IPointerExitHandler {
 public:
   Button();
 
@@ -32,6 +38,12 @@ public:
   void OnPointerClick(const UIPointer& e);
   void OnPointerEnter(const UIPointer& e);
   void OnPointerExit(const UIPointer& e);
+  // The same, as the pointer event system delivers them.
+  void OnPointerDown(PointerEventData& e) override;
+  void OnPointerUp(PointerEventData& e) override;
+  void OnPointerClick(PointerEventData& e) override;
+  void OnPointerEnter(PointerEventData& e) override;
+  void OnPointerExit(PointerEventData& e) override;
 
   // Raises the click as a pointer click would (interactable buttons only).
   void Press();

@@ -1,5 +1,6 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/ui/GraphicRaycaster.h"
 #include <cmath>
 
 #include "engine/core/ComponentRegistry.h"
@@ -143,5 +144,9 @@ void Slider::Fields(FieldVisitor& v) {
     CheckCallList(m_OnValueChanged, v.Context(), "m_OnValueChanged");
   }
 }
+
+void Slider::OnPointerDown(PointerEventData& e) { OnPointerDown(ToUIPointer(e)); }
+void Slider::OnDrag(PointerEventData& e) { OnDrag(ToUIPointer(e)); }
+void Slider::OnInitializePotentialDrag(PointerEventData& e) { OnInitializePotentialDrag(ToUIPointer(e)); }
 
 }  // namespace Vanto

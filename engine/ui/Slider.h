@@ -5,6 +5,7 @@
 
 #include "engine/core/CallList.h"
 #include "engine/core/Event.h"
+#include "engine/events/EventHandlers.h"
 #include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UITypes.h"
 
@@ -20,7 +21,10 @@ struct EnumNames<SliderDirection> {
       {"BottomToTop", SliderDirection::BottomToTop}, {"TopToBottom", SliderDirection::TopToBottom}};
 };
 
-class Slider : public UIBehaviour {
+class Slider : public UIBehaviour,
+               public IPointerDownHandler,
+               public IInitializePotentialDragHandler,
+               public IDragHandler {
 public:
   Slider();
   float Value() const { return m_Value; }
@@ -42,6 +46,10 @@ public:
   void OnPointerDown(const UIPointer& e);
   void OnDrag(const UIPointer& e);
   void OnInitializePotentialDrag(const UIPointer&) {}
+  // The same, as the pointer event system delivers them.
+  void OnPointerDown(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+  void OnInitializePotentialDrag(PointerEventData& e) override;
 
   void Fields(FieldVisitor& v) override;
   void OnEnable() override { UpdateVisuals(); }

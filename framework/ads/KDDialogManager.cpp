@@ -60,8 +60,25 @@ KDDialogManager::KDDialogManager() {
 std::shared_ptr<KDNativeDialog> KDDialogManager::show(std::shared_ptr<KDNativeDialog> dialog, const char* method,
                                                       std::vector<std::string> texts) {
   KDPluginArgs args(texts.begin(), texts.end());
-  dialog->ID = KDPluginInt(KDPluginSDKMgr::Bridge()->CallStatic(DialogClass, method, KDPluginType::Int, args), -1);
-  _delegates[dialog->ID] = dialog;
+  const int id = KDPluginInt(KDPluginSDKMgr::Bridge()->CallStatic(DialogClass, method, KDPluginType::Int, args), -1);
+  if (id == -1) {
+    // Never on screen, so no button message will come: filed under -1 it would wait for ever
+    // and the next such dialog would take its place. The caller hears "closed" now instead.
+    Vanto::Debug::LogWarning(std::string("KDDialogManager: the native side did not show the dialog \"") + dialog->Msg +
+                             "\" (" + method + " gave no id); it answers as cancelled");
+    dialog->onClose(false);
+    return dialog;
+  }
+  dialog->ID = id;
+  if (auto old = _delegates.find(id); old != _delegates.end()) {
+    // A reused id would drop the open dialog's handle without an answer.
+    Vanto::Debug::LogWarning("KDDialogManager: the native side gave id " + std::to_string(id) +
+                             " again; the dialog that had it answers as cancelled");
+    auto replaced = old->second;
+    _delegates.erase(old);
+    replaced->onClose(false);
+  }
+  _delegates[id] = dialog;
   return dialog;
 }
 

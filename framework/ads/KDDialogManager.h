@@ -1,6 +1,7 @@
 // The device's own alert dialogs. Each open dialog is known by the id the native side returned;
 // the native side answers with the messages "OnSubmit" / "OnCancel" (the id in decimal) sent to
-// the hidden persistent object "KDDialogManager".
+// the hidden persistent object "KDDialogManager". A dialog the native side could not show (it
+// gave no id) answers its handle at once as cancelled, with a warning, and is never open.
 #pragma once
 
 #include <map>

@@ -1,6 +1,9 @@
 // The game flow actions: winning and losing, banning touches, reacting to a tap, removing
 // objects, hiding the HUD's stage buttons, measuring a distance, switching a body's type.
 #include <cmath>
+#include <string>
+
+#include "engine/core/Debug.h"
 
 #include "engine/core/Stagebit.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -24,6 +27,13 @@ namespace {
 Kordo::KD2DRaycaster* SceneRaycaster() {
   Vanto::Camera* camera = Kordo::KDDirector::SP().MainCamera();
   return camera ? camera->GetComponent<Kordo::KD2DRaycaster>() : nullptr;
+}
+
+// A state left waiting because the action's target is missing is a content mistake that no
+// player action can mend: one error per entry, naming where, so it is not a silent hang.
+void LogStuck(const Statecraft::FsmAction& a, const std::string& why) {
+  Vanto::Debug::LogError(a.Machine().Describe() + ", state '" + a.State().Name() + "', action '" + a.ClassName() +
+                         "': " + why + "; the state stays unfinished");
 }
 
 // Ends the level: no drag, no touches on the scene, the panel with the level's picture, and the
@@ -174,10 +184,13 @@ public:
   }
   void OnEnter() override {
     // Without a body the state waits for another event: the action does not finish.
-    if (auto* body = Cached(m_Body, stagebit.Get(Machine()))) {
+    Vanto::Stagebit* target = stagebit.Get(Machine());
+    if (auto* body = Cached(m_Body, target)) {
       body->BodyType(BodyType.Value());
       Finish();
+      return;
     }
+    LogStuck(*this, target ? "\"" + target->Name() + "\" has no Rigidbody2D" : std::string("its object is gone"));
   }
 
 private:
@@ -201,7 +214,7 @@ RegisterGameAction<LWCameraVisbleStageBox> regStageBox(
 RegisterGameAction<LWVector2Distance> regDistance(
     "LWVector2Distance", "Stores into `storeDistance` the distance in x and y between `oneVariable` and `towVariable`.");
 RegisterGameAction<SetBodyType> regBodyType(
-    "SetBodyType", "Sets the 2D body type of `stagebit`; without a body the action waits unfinished.");
+    "SetBodyType", "Sets the 2D body type of `stagebit`; without a body the action logs an error and waits unfinished.");
 
 }  // namespace
 

@@ -32,7 +32,9 @@
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
 #include "game/launch/UIConfig.h"
+#include "game/panels/GameLosePanelCtrl.h"
 #include "game/panels/GameUICtrl.h"
+#include "game/panels/GameWinPanelCtrl.h"
 
 namespace Game {
 
@@ -74,10 +76,13 @@ void Launch::_initUI() {
   // The HUD, bag, win, lose, item, tip, settings, answer and guide controllers register here, in
   // that order; those whose panels do not exist yet join as they are built.
   Kordo::KDUIMananger& ui = Kordo::KDUIMananger::SP();
-  ui.RegisterUICtrl(LWUIConfig::GameUI, std::make_shared<GameUICtrl>(*UIConfig::GetKDUIVo(LWUIConfig::GameUI)));
-  ui.RegisterUICtrl(LWUIConfig::BagPanel, std::make_shared<BagPanelCtrl>(*UIConfig::GetKDUIVo(LWUIConfig::BagPanel)));
-  ui.RegisterUICtrl(LWUIConfig::BagItemPanel,
-                    std::make_shared<BagItemPanelCtrl>(*UIConfig::GetKDUIVo(LWUIConfig::BagItemPanel)));
+  auto add = [&ui](int id, auto ctrl) { ui.RegisterUICtrl(id, std::move(ctrl)); };
+  auto vo = [](int id) { return *UIConfig::GetKDUIVo(id); };
+  add(LWUIConfig::GameUI, std::make_shared<GameUICtrl>(vo(LWUIConfig::GameUI)));
+  add(LWUIConfig::BagPanel, std::make_shared<BagPanelCtrl>(vo(LWUIConfig::BagPanel)));
+  add(LWUIConfig::GameWinPanel, std::make_shared<GameWinPanelCtrl>(vo(LWUIConfig::GameWinPanel)));
+  add(LWUIConfig::GameLosePanel, std::make_shared<GameLosePanelCtrl>(vo(LWUIConfig::GameLosePanel)));
+  add(LWUIConfig::BagItemPanel, std::make_shared<BagItemPanelCtrl>(vo(LWUIConfig::BagItemPanel)));
 }
 
 void Launch::_initLatchway() {

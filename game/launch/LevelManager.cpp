@@ -1,6 +1,7 @@
 #include "game/launch/LevelManager.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Scene.h"
 #include "framework/core/KDDirector.h"
 #include "game/launch/LWEvent.h"
 #include "game/launch/LWUserDataManager.h"
@@ -37,12 +38,32 @@ void LevelManager::CreateLevel(const std::string& levelID) {
 void LevelManager::LoadLevel() { command().LoadLevel(); }
 
 void LevelManager::NextLevel() {
-  if (m_CurLevelVo && !m_CurLevelVo->NextID.empty()) {
-    CreateLevel(m_CurLevelVo->NextID);
+  const auto level = PlayingLevelVo();
+  if (!level) {
+    // Nothing played yet: "after the last level" would be wrong, the sequence starts here.
+    const auto& levels = LevelVoCfgMgr::SP().LevelVoLists;
+    if (levels.empty()) {
+      Vanto::Debug::LogWarning("LevelManager: the level table is empty; there is no first level to open");
+      return;
+    }
+    CreateLevel(levels.front()->ID);
+    return;
+  }
+  if (!level->NextID.empty()) {
+    CreateLevel(level->NextID);
     return;
   }
   if (m_LevelOverAction.HasSubscribers()) m_LevelOverAction.Raise();
 }
+
+bool LevelManager::InIntro() const {
+  if (Vanto::SceneManager::GetActiveScene().Name() != IntroSceneName) return false;
+  for (const auto& level : LevelVoCfgMgr::SP().LevelVoLists)
+    if (level->Path == IntroSceneName) return false;
+  return true;
+}
+
+std::shared_ptr<LevelVo> LevelManager::PlayingLevelVo() const { return InIntro() ? nullptr : m_CurLevelVo; }
 
 void LevelManager::ResetLevel() { command().ResetLevel(); }
 
@@ -54,8 +75,10 @@ LevelBaseCommand& LevelManager::command() {
 void LevelManager::BackLevelScene() { Kordo::KDDirector::SP().LoadScene(StageSceneName); }
 
 void LevelManager::onLevelWin(const std::string& /*tag*/, const Kordo::KDEventArgs& /*args*/) {
-  if (!m_CurLevelVo) return;
-  LWUserDataManager::SP().ChangeLevelDataType(m_CurLevelVo->ID);
+  // The intro's win is no level's win: the level current before it must not be marked.
+  const auto level = PlayingLevelVo();
+  if (!level) return;
+  LWUserDataManager::SP().ChangeLevelDataType(level->ID);
 }
 
 }  // namespace Game

@@ -1,6 +1,9 @@
 // The level being played and how a level scene is reached. Levels are opened through a
 // replaceable command: the plain one loads the level scene, the game's one shows a transition
 // scene with the level's title first. A win ("LevelWin") is recorded in the saved progress.
+// The intro scene "Level0" is outside the level table and is opened without becoming the
+// current level, so while it is open no level is being played: its win records nothing and
+// its next level is the first of the sequence.
 #pragma once
 
 #include <memory>
@@ -43,6 +46,7 @@ using LevelOverHandle = Vanto::Delegate<void()>;
 class LevelManager : public Kordo::KDSingleton<LevelManager> {
 public:
   static constexpr const char* StageSceneName = "StageScene";
+  static constexpr const char* IntroSceneName = "Level0";
 
   // Uses `command`, or a plain LevelBaseCommand without one; listens to "LevelWin".
   void Init(std::unique_ptr<LevelBaseCommand> command = nullptr);
@@ -51,7 +55,8 @@ public:
   // and nothing is opened.
   void CreateLevel(const std::string& levelID);
   void LoadLevel();
-  // The level after the current one, or LevelOverAction after the last.
+  // The level after the one being played, or LevelOverAction after the last; the first level
+  // of the sequence when none is being played (the intro, or no level opened yet).
   void NextLevel();
   void ResetLevel();
   void BackLevelScene();
@@ -60,8 +65,13 @@ public:
   // thread.
   Vanto::AtomicEvent<>& LevelOverAction() { return m_LevelOverAction; }
 
-  // The level being played (null before the first CreateLevel).
+  // The last level opened (null before the first CreateLevel); it stays set after the player
+  // left the level.
   const std::shared_ptr<LevelVo>& CurLevelVo() const { return m_CurLevelVo; }
+  // The level of the open scene: CurLevelVo, or null while the intro is open.
+  std::shared_ptr<LevelVo> PlayingLevelVo() const;
+  // True while the active scene is the intro and no level of the table uses that scene.
+  bool InIntro() const;
   LevelBaseCommand* Command() const { return m_Command.get(); }
 
 private:

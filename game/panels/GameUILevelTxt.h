@@ -1,4 +1,5 @@
 // The level number on the HUD: the current level's place in the sequence, counted from 1.
+// Without a level being played (the intro) the badge hides itself.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -138,3 +138,51 @@ TEST_F(Dialogs, DismissCallsTheHandleWithFalseExactlyOnce) {
   unsent.Destroy();  // never shown: no native id, nothing to dismiss
   EXPECT_EQ(a.got.size(), 1u);
 }
+
+namespace {
+
+// A plugin that reaches no dialog class: every show comes back without an id; or, with
+// `repeat`, with the same id every time.
+struct NoDialogs : KDPluginBridge {
+  int repeat = 0;
+  bool FindClass(const std::string&) override { return false; }
+  KDPluginValue CallStatic(const std::string&, const std::string& method, KDPluginType, const KDPluginArgs&) override {
+    if (repeat && method != "KDDissmissDialog") return repeat;
+    return {};
+  }
+};
+
+std::size_t Warnings(const std::string& fragment) {
+  std::size_t n = 0;
+  for (const auto& e : Vanto::Debug::Captured())
+    n += e.level == Vanto::LogLevel::Warning && e.message.find(fragment) != std::string::npos;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Dialogs, ADialogThePluginCouldNotShowAnswersCancelledAtOnceAndIsNeverOpen) {
+  auto none = std::make_shared<NoDialogs>();
+  KDPluginSDKMgr::SetBridge(none);
+  Answers first, second;
+  auto a = M().ShowDialogClose("", "No RewardedVideo!", "close", first.H());
+  EXPECT_EQ(first.got, std::vector<bool>{false}) << "answered before the show returns";
+  EXPECT_EQ(Warnings("No RewardedVideo!"), 1u);
+  auto b = M().ShowDialogOK("T", "Again", "Y", "N", second.H());
+  EXPECT_EQ(second.got, std::vector<bool>{false}) << "the second does not take the first's place";
+  EXPECT_EQ(first.got.size(), 1u);
+  EXPECT_EQ(a->ID, -1);
+  EXPECT_EQ(M().OpenCount(), 0u);
+  M().ShowDialog("T", "Without a handle");  // nothing to answer, still one warning
+  EXPECT_EQ(Warnings("Without a handle"), 1u);
+
+  // The native side repeating an id: the dialog that had it is answered, not dropped.
+  none->repeat = 7;
+  Answers older, newer;
+  M().ShowDialogOK("T", "M", "Y", "N", older.H());
+  M().ShowDialogOK("T", "M", "Y", "N", newer.H());
+  EXPECT_EQ(older.got, std::vector<bool>{false});
+  M().OnSubmit("7");
+  EXPECT_EQ(newer.got, std::vector<bool>{true});
+  EXPECT_EQ(older.got.size(), 1u);
+}

@@ -170,9 +170,23 @@ TEST_F(GameFlow, DestroyStageBoxDistanceAndBodyType) {
   EXPECT_EQ(Vanto::Stagebit::Find("Obj"), nullptr) << "gone half a second later";
 }
 
-TEST_F(GameFlow, SetBodyTypeWithoutABodyWaits) {
+TEST_F(GameFlow, SetBodyTypeWithoutABodyWaitsAndSaysWhereOncePerEntry) {
+  auto errors = [] {
+    int n = 0;
+    for (const auto& e : Vanto::Debug::Captured())
+      n += e.level == Vanto::LogLevel::Error && e.message.find("SetBodyType") != std::string::npos;
+    return n;
+  };
+  Vanto::Debug::ClearCaptured();
   ASSERT_TRUE(Load(R"([{"name": "S", "actions": [{"type": "SetBodyType", "inputs": {"BodyType": "Static"}}],
-                          "transitions": {"FINISHED": "Done"}}, {"name": "Done"}])"));
+                          "transitions": {"FINISHED": "Done", "Again": "S"}}, {"name": "Done"}])"));
   t.Step(3);
   EXPECT_EQ(M()->ActiveStateName(), "S");
+  EXPECT_EQ(errors(), 1) << "not once a frame";
+  EXPECT_TRUE(Vanto::Debug::Contains("'M'", Vanto::LogLevel::Error));
+  EXPECT_TRUE(Vanto::Debug::Contains("state 'S'", Vanto::LogLevel::Error));
+  EXPECT_TRUE(Vanto::Debug::Contains("\"Obj\" has no Rigidbody2D", Vanto::LogLevel::Error));
+  M()->SendEvent("Again");
+  t.Step(1);
+  EXPECT_EQ(errors(), 2) << "a new entry is a new report";
 }

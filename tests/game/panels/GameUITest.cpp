@@ -73,6 +73,7 @@ protected:
                                                  {"ID": "Fifth", "Path": "Room", "Order": 4, "NextID": ""}])");
     t.content().Write("Scenes/LevelName.scene.json", kCameraOnly);
     t.content().Write("Scenes/Room.scene.json", kCameraOnly);
+    t.content().Write("Scenes/Level0.scene.json", kCameraOnly);
     t.content().Write("UI/Popup.template.json", kPopup);
     t.platform().MutableDevice().touchSupported = true;
     Kordo::KDSaveData::SP().Directory(t.data().Str());
@@ -301,6 +302,20 @@ TEST_F(HudTest, LevelNumberCountsFromOne) {
     EXPECT_EQ(txt->m_LevelText->GetText(), r.shown) << r.level;
     Close();
   }
+}
+
+TEST_F(HudTest, TheIntroShowsNoLevelNumberNotEvenTheLastLevels) {
+  Open("Fifth");
+  Close();
+  Kordo::KDDirector::SP().LoadScene(Game::LevelManager::IntroSceneName);
+  t.Step(2);
+  Send(Kordo::KDUIEvent::UIShow, {Game::LWUIConfig::GameUI});
+  t.Step(1);
+  GameUI* hud = Ctrl()->View();
+  ASSERT_NE(hud, nullptr);
+  auto txts = hud->GetStagebit()->GetComponentsInChildren<Game::GameUILevelTxt>(true);
+  ASSERT_EQ(txts.size(), 1u);
+  EXPECT_FALSE(txts[0]->GetStagebit()->ActiveInHierarchy()) << "shows " << txts[0]->m_LevelText->GetText();
 }
 
 // The template on phones and tablets: every control on the screen, none over another.

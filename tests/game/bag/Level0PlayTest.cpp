@@ -11,7 +11,13 @@
 #include "framework/core/KDEventManager.h"
 #include "framework/ui/KDUIEvent.h"
 #include "game/launch/LWEvent.h"
+#include "framework/ui/KDUIMananger.h"
 #include "game/launch/LWHelpUtils.h"
+#include "game/launch/LWUserDataManager.h"
+#include "game/launch/LevelManager.h"
+#include "game/launch/LevelVo.h"
+#include "game/launch/UIConfig.h"
+#include "game/panels/GameWinPanelCtrl.h"
 #include "tests/game/bag/BagSupport.h"
 
 namespace {
@@ -55,4 +61,18 @@ TEST_F(Level0Play, TapTheKeyConfirmItAndUseItOnTheDoorToWin) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), "KDUIShow 3"), seen.end()) << "the win panel is asked for";
   EXPECT_NE(std::find(seen.begin(), seen.end(), "GameOver"), seen.end());
   Kordo::KDEventManager::SP().RemoveAllEvent(this);
+
+  // The win panel's next leads into the chain of levels; the progress on disk has it open.
+  auto* win = dynamic_cast<Game::GameWinPanelCtrl*>(Kordo::KDUIMananger::SP().GetUICtrl(Game::LWUIConfig::GameWinPanel));
+  ASSERT_TRUE(win && win->View()) << "the win panel is up";
+  Step(30);
+  Tap(CentreOf(win->View()->NextBtn->GetStagebit()->GetComponent<Vanto::RectTransform>()));
+  Step(3);
+  const auto& level = Game::LevelManager::SP().CurLevelVo();
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->ID, Game::LevelVoCfgMgr::SP().ItemTable().begin()->second->ID);
+  Game::LWUserDataManager::SP().Init();  // read back from the encrypted file
+  auto saved = Game::LWUserDataManager::SP().GetLevelData(level->ID);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->Type, 1) << "open";
 }

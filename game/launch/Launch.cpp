@@ -28,7 +28,13 @@
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
 #include "game/launch/UIConfig.h"
+#include "game/panels/AnswerPanelCtrl.h"
+#include "game/panels/AnswerVo.h"
 #include "game/panels/GameUICtrl.h"
+#include "game/panels/GuidePanelCtrl.h"
+#include "game/panels/SetUpPanelCtrl.h"
+#include "game/panels/TipPanelCtrl.h"
+#include "game/panels/TipVo.h"
 
 namespace Game {
 
@@ -66,11 +72,25 @@ void Launch::StartUp() {
   if (Vanto::Resources::Exists<Vanto::AudioClip>("Sounds/bgm1")) Kordo::KDAudioManager::SP().PlayMusic("Sounds/bgm1");
 }
 
+namespace {
+
+// The in-level pop-ups, each with its record of the UI table.
+template <class TCtrl>
+void Register(int uiid) {
+  Kordo::KDUIMananger::SP().RegisterUICtrl(uiid, std::make_shared<TCtrl>(*UIConfig::GetKDUIVo(uiid)));
+}
+
+}  // namespace
+
 void Launch::_initUI() {
   Kordo::KDUIMananger::SP().RegisterUICtrl(LWUIConfig::GameUI,
                                            std::make_shared<GameUICtrl>(*UIConfig::GetKDUIVo(LWUIConfig::GameUI)));
-  // The bag, win, lose, item, tip, settings, answer and guide controllers register here, in
-  // that order, once their panels exist.
+  // The bag, win, lose and item controllers register here, in that order, once their panels
+  // exist.
+  Register<TipPanelCtrl>(LWUIConfig::TipPanel);
+  Register<SetUpPanelCtrl>(LWUIConfig::SetUpPanel);
+  Register<AnswerPanelCtrl>(LWUIConfig::AnswerPanel);
+  Register<GuidePanelCtrl>(LWUIConfig::GuidePanel);
 }
 
 void Launch::_initLatchway() {
@@ -127,7 +147,8 @@ void Launch::_initRes() {
 void Launch::_initCfg() {
   // The bag item table loads first here once the bag exists.
   LevelVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelCfg"));
-  // The tip and answer tables load here once the tip panels exist.
+  TipVoCfgMgr::SP().Init(Vanto::Resources::LoadText(TipVo::TableName));
+  AnswerVoCfgMgr::SP().Init(Vanto::Resources::LoadText(AnswerVo::TableName));
   LevelNameVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelNameCfg"));
   // The achievement table loads here once the achievements exist.
 }

@@ -2,7 +2,9 @@
 // help and answer buttons. A pop-up under the HUD.
 #pragma once
 
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/events/EventHandlers.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -11,6 +13,18 @@
 #include "framework/ui/KDUIBaseView.h"
 
 namespace Game {
+
+// Hands the director's touches to the slider beside it: the engine's slider takes UI pointer
+// calls and would otherwise never move under a finger.
+class SetUpPanelSliderInput : public Vanto::Component,
+                              public Vanto::IPointerDownHandler,
+                              public Vanto::IInitializePotentialDragHandler,
+                              public Vanto::IDragHandler {
+public:
+  void OnPointerDown(Vanto::PointerEventData& e) override;
+  void OnInitializePotentialDrag(Vanto::PointerEventData& e) override;
+  void OnDrag(Vanto::PointerEventData& e) override;
+};
 
 class SetUpPanel : public Kordo::KDUIBaseView {
 public:

@@ -6,6 +6,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Language.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Stagebit.h"
 #include "engine/ui/Button.h"
@@ -426,7 +427,48 @@ struct KDDesktopPlugin::Dialogs {
   std::mutex lock;
   int nextId = 0;
   std::map<int, Box> pending;
+  bool exitAsked = false;  // an exit question is waiting or on screen
 };
+
+KDDesktopPlugin::ExitTexts KDDesktopPlugin::ExitTextsFor(const std::string& languageKey) {
+  static const std::map<std::string, ExitTexts> texts = {
+      {Vanto::Language::En, {"Quit", "Do you want to quit the game?", "Quit", "Stay"}},
+      {Vanto::Language::Jp, {"終了", "ゲームを終了しますか？", "終了する", "続ける"}},
+      {Vanto::Language::Ko, {"종료", "게임을 종료할까요?", "종료", "계속하기"}},
+      {Vanto::Language::ZhCn, {"退出", "要退出游戏吗？", "退出", "继续游戏"}},
+      {Vanto::Language::ZhHk, {"退出", "要退出遊戲嗎？", "退出", "繼續遊戲"}}};
+  auto it = texts.find(languageKey);
+  return it != texts.end() ? it->second : texts.at(Vanto::Language::En);
+}
+
+void KDDesktopPlugin::askExit() {
+  const KDMessageBoxFn fn = settings_.messageBox;
+  // Nobody to ask (a headless run): leave at once, as before.
+  if (!fn) {
+    Vanto::Application::Quit();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> g(dialogs_->lock);
+    if (dialogs_->exitAsked) return;  // a second back press while the question is up
+    dialogs_->exitAsked = true;
+  }
+  std::weak_ptr<Dialogs> weak = dialogs_;
+  // Asked from the next frame, like the dialogs: the box is modal and the back press arrives
+  // in the middle of the director's update.
+  Loom::QueueOnMainThread([weak, fn] {
+    auto d = weak.lock();
+    if (!d) return;
+    const ExitTexts t = ExitTextsFor(Vanto::Language::SystemKey());
+    const int chosen = fn(t.title, t.message, {t.quit, t.stay}, false);
+    {
+      std::lock_guard<std::mutex> g(d->lock);
+      d->exitAsked = false;
+    }
+    // Only the quit button leaves; "stay" or closing the box changes nothing.
+    if (chosen == 0) Vanto::Application::Quit();
+  });
+}
 
 KDPluginValue KDDesktopPlugin::dialog(const std::string& method, const KDPluginArgs& args) {
   if (method == "KDDissmissDialog") {
@@ -536,7 +578,7 @@ KDPluginValue KDDesktopPlugin::CallStatic(const std::string& className, const st
   if (method == "InitOtherSDK") return std::shared_ptr<KDPluginObject>(std::make_shared<KDPlainObject>());
   if (method == "GetChannelName") return settings_.channel;
   if (method == "ExiteGame") {
-    Vanto::Application::Quit();
+    askExit();
     return {};
   }
   Vanto::Debug::LogWarning("KDDesktopPlugin: " + className + " has no method " + method);

@@ -1,7 +1,7 @@
 // The plugin on desktop: the Java plugin's class and method names served by a simulated ad
-// network, a JSON-lines analytics file in the data directory, a channel name setting, exit,
-// and native dialogs as message boxes. Ad callbacks come from a worker thread of the plugin,
-// as they do on the device, so they really travel through Loom.
+// network, a JSON-lines analytics file in the data directory, a channel name setting, exit
+// after a quit-or-stay question, and native dialogs as message boxes. Ad callbacks come from
+// a worker thread of the plugin, as they do on the device, so they really travel through Loom.
 #pragma once
 
 #include <chrono>
@@ -148,8 +148,17 @@ public:
   // Dialogs waiting for their box (shown in the next frame).
   std::size_t PendingDialogs() const;
 
+  // The exit question in a language ("en" for a key it does not know).
+  struct ExitTexts {
+    std::string title, message, quit, stay;
+  };
+  static ExitTexts ExitTextsFor(const std::string& languageKey);
+
 private:
   struct Dialogs;
+  // "ExiteGame": asks in the device language, as the device's own exit does; quits only on
+  // the quit button. Without a message box there is nobody to ask and it quits at once.
+  void askExit();
   KDPluginValue dialog(const std::string& method, const KDPluginArgs& args);
 
   KDDesktopPluginSettings settings_;

@@ -32,9 +32,15 @@
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
 #include "game/launch/UIConfig.h"
+#include "game/panels/AnswerPanelCtrl.h"
+#include "game/panels/AnswerVo.h"
 #include "game/panels/GameLosePanelCtrl.h"
 #include "game/panels/GameUICtrl.h"
 #include "game/panels/GameWinPanelCtrl.h"
+#include "game/panels/GuidePanelCtrl.h"
+#include "game/panels/SetUpPanelCtrl.h"
+#include "game/panels/TipPanelCtrl.h"
+#include "game/panels/TipVo.h"
 
 namespace Game {
 
@@ -72,17 +78,27 @@ void Launch::StartUp() {
   if (Vanto::Resources::Exists<Vanto::AudioClip>("Sounds/bgm1")) Kordo::KDAudioManager::SP().PlayMusic("Sounds/bgm1");
 }
 
+namespace {
+
+// The in-level pop-ups, each with its record of the UI table.
+template <class TCtrl>
+void Register(int uiid) {
+  Kordo::KDUIMananger::SP().RegisterUICtrl(uiid, std::make_shared<TCtrl>(*UIConfig::GetKDUIVo(uiid)));
+}
+
+}  // namespace
+
 void Launch::_initUI() {
-  // The HUD, bag, win, lose, item, tip, settings, answer and guide controllers register here, in
-  // that order; those whose panels do not exist yet join as they are built.
-  Kordo::KDUIMananger& ui = Kordo::KDUIMananger::SP();
-  auto add = [&ui](int id, auto ctrl) { ui.RegisterUICtrl(id, std::move(ctrl)); };
-  auto vo = [](int id) { return *UIConfig::GetKDUIVo(id); };
-  add(LWUIConfig::GameUI, std::make_shared<GameUICtrl>(vo(LWUIConfig::GameUI)));
-  add(LWUIConfig::BagPanel, std::make_shared<BagPanelCtrl>(vo(LWUIConfig::BagPanel)));
-  add(LWUIConfig::GameWinPanel, std::make_shared<GameWinPanelCtrl>(vo(LWUIConfig::GameWinPanel)));
-  add(LWUIConfig::GameLosePanel, std::make_shared<GameLosePanelCtrl>(vo(LWUIConfig::GameLosePanel)));
-  add(LWUIConfig::BagItemPanel, std::make_shared<BagItemPanelCtrl>(vo(LWUIConfig::BagItemPanel)));
+  // The HUD, bag, win, lose, item, tip, settings, answer and guide controllers, in that order.
+  Register<GameUICtrl>(LWUIConfig::GameUI);
+  Register<BagPanelCtrl>(LWUIConfig::BagPanel);
+  Register<GameWinPanelCtrl>(LWUIConfig::GameWinPanel);
+  Register<GameLosePanelCtrl>(LWUIConfig::GameLosePanel);
+  Register<BagItemPanelCtrl>(LWUIConfig::BagItemPanel);
+  Register<TipPanelCtrl>(LWUIConfig::TipPanel);
+  Register<SetUpPanelCtrl>(LWUIConfig::SetUpPanel);
+  Register<AnswerPanelCtrl>(LWUIConfig::AnswerPanel);
+  Register<GuidePanelCtrl>(LWUIConfig::GuidePanel);
 }
 
 void Launch::_initLatchway() {
@@ -143,7 +159,8 @@ void Launch::_initCfg() {
   BagItemCombineVoCfgMgr::SP().Clear();
   BagItemCombineVoCfgMgr::SP().LoadResource();
   LevelVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelCfg"));
-  // The tip and answer tables load here once the tip panels exist.
+  TipVoCfgMgr::SP().Init(Vanto::Resources::LoadText(TipVo::TableName));
+  AnswerVoCfgMgr::SP().Init(Vanto::Resources::LoadText(AnswerVo::TableName));
   LevelNameVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelNameCfg"));
   // The achievement table loads here once the achievements exist.
 }

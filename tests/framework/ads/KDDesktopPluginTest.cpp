@@ -74,3 +74,55 @@ TEST_F(AdsFixture, TheShippedConfigurationsDecryptWithTheLaunchKey) {
     EXPECT_TRUE(j.is_object()) << name;
   }
 }
+
+namespace {
+
+// The message boxes shown, and the button the player picks (-1: the box is closed).
+std::vector<std::vector<std::string>> g_exitBoxes;
+int g_exitChoice = -1;
+int ExitBox(const std::string& title, const std::string& msg, const std::vector<std::string>& buttons, bool) {
+  std::vector<std::string> box{title, msg};
+  box.insert(box.end(), buttons.begin(), buttons.end());
+  g_exitBoxes.push_back(box);
+  return g_exitChoice;
+}
+
+}  // namespace
+
+TEST_F(AdsFixture, ExitAsksInTheDeviceLanguageAndOnlyTheQuitButtonQuits) {
+  struct Case {
+    const char* locale;
+    int choice;
+    bool quits;
+    std::vector<std::string> box;
+  } cases[] = {  // the one that quits comes last: a quit cannot be taken back
+      {"en-US", 1, false, {"Quit", "Do you want to quit the game?", "Quit", "Stay"}},
+      {"fr-FR", -1, false, {"Quit", "Do you want to quit the game?", "Quit", "Stay"}},
+      {"ja-JP", 1, false, {"終了", "ゲームを終了しますか？", "終了する", "続ける"}},
+      {"zh-Hant-HK", 0, true, {"退出", "要退出遊戲嗎？", "退出", "繼續遊戲"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    VantoTest::TestApp& app = t;
+    app.platform().MutableDevice().language = c.locale;
+    g_exitBoxes.clear();
+    g_exitChoice = c.choice;
+    auto s = settings();
+    s.messageBox = &ExitBox;
+    Install(s);
+    KDPluginSDKMgr::ExiteGame();
+    KDPluginSDKMgr::ExiteGame();  // pressed again before the box is up: still one question
+    EXPECT_FALSE(app.app().QuitRequested()) << "nothing happens before the player answers";
+    app.Step();
+    ASSERT_EQ(g_exitBoxes.size(), 1u);
+    EXPECT_EQ(g_exitBoxes[0], c.box);
+    app.Step();
+    EXPECT_EQ(app.app().QuitRequested(), c.quits);
+    if (!c.quits) {
+      // Staying leaves the game as it was, and the next back press asks again.
+      KDPluginSDKMgr::ExiteGame();
+      app.Step();
+      EXPECT_EQ(g_exitBoxes.size(), 2u);
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Stagebit.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/ui/KDUIEvent.h"
@@ -40,6 +41,16 @@ TEST_F(Level0Play, TapTheKeyConfirmItAndUseItOnTheDoorToWin) {
   ASSERT_TRUE(Game::LWHelpUtils::ItemDragLayer) << "the HUD is up and offers its drag layer";
   for (const char* tag : {Game::LWEvent::LevelWin, Game::LWEvent::GameOver, Kordo::KDUIEvent::UIShow})
     Kordo::KDEventManager::SP().AddEvent(tag, Kordo::KDEventHandler::From<&Level0Play::OnEnd>(this), this);
+
+  // The first level start shows how to play; its button closes it.
+  Vanto::Stagebit* guide = Vanto::Stagebit::Find("GuidePanel");
+  ASSERT_NE(guide, nullptr) << "the guide shows at the first level start";
+  Step(30);
+  Vanto::Transform* ok = guide->GetTransform()->Find("Safe/Box/OkBtn");
+  ASSERT_NE(ok, nullptr);
+  Tap(CentreOf(ok->GetStagebit()->GetComponent<Vanto::RectTransform>()));
+  Step(3);
+  EXPECT_FALSE(guide->ActiveInHierarchy());
 
   // The door refuses a tap; the key is the way in.
   Tap(ScreenOf("Door"));

@@ -92,7 +92,9 @@ protected:
     Kordo::KDSaveData::SP().Directory(t.data().Str());
     Game::LevelVoCfgMgr::SP().Clear();
     t.app().Start();
+    // A stand-in for the tip panel, in the real one's place.
     tip = std::make_shared<TipCtrl>(Kordo::KDUIVo::Create(LWUIConfig::TipPanel, "UI/Tip", 10, false));
+    Kordo::KDUIMananger::SP().RemoveUICtrl(LWUIConfig::TipPanel);
     Kordo::KDUIMananger::SP().RegisterUICtrl(LWUIConfig::TipPanel, tip);
     t.Step(20);  // the launch sets the ad service up 0.1 s in
     ASSERT_NE(plugin->Ads(), nullptr) << "the launch's ads reached the desktop plugin";

@@ -29,6 +29,9 @@
 #include "game/launch/LevelVo.h"
 #include "game/launch/UIConfig.h"
 #include "game/panels/GameUICtrl.h"
+#include "game/stages/AchievementMgr.h"
+#include "game/stages/AchievementVo.h"
+#include "game/stages/CardStageScene.h"
 
 namespace Game {
 
@@ -80,12 +83,12 @@ void Launch::_initLatchway() {
   LevelManager::SP().Init(std::make_unique<LevelTransitionSceneCommand>("LevelName"));
   Kordo::DragManager::SP().Init();
   Kordo::KDExecuteMgr::SP().Init(LWExecuteTag::TagMaxNum);
-  // The achievement manager is set up here once it exists.
+  AchievementMgr::SP().Init();
   _initRes();
   _initCfg();
   EnsureDataDirectory();
   LWUserDataManager::SP().Init();
-  // The card stage select subscribes to the end of the level sequence here once it exists.
+  LevelManager::SP().LevelOverAction().Subscribe(LevelOverHandle::From<&CardStageScene::LevelOverAction>());
   _initChannel();
   Kordo::KDDirector::SP().StartRoutine(delayInitADS());
 }
@@ -129,7 +132,9 @@ void Launch::_initCfg() {
   LevelVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelCfg"));
   // The tip and answer tables load here once the tip panels exist.
   LevelNameVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelNameCfg"));
-  // The achievement table loads here once the achievements exist.
+  // Content without achievements (a tool's or a test's) simply has none.
+  if (Vanto::Resources::Exists<Vanto::TextAsset>(AchievementVoCfgMgr::ResourceName))
+    AchievementVoCfgMgr::SP().Init(Vanto::Resources::LoadText(AchievementVoCfgMgr::ResourceName));
 }
 
 Vanto::Routine Launch::delayInitADS() {

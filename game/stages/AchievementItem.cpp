@@ -4,8 +4,8 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Language.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/LanguageText.h"
 #include "engine/ui/Text.h"
 #include "game/launch/LWAtlasManager.h"
 #include "game/stages/AchievementVo.h"
@@ -35,10 +35,8 @@ void AchievementItem::SetAchievementImage(const std::string& path) {
 
 void AchievementItem::SetTitle(const AchievementVo& vo) {
   Vanto::Text* title = m_Title.Get();
-  if (!title || vo.LangTxt.empty()) return;
-  auto* lang = title->GetComponent<Vanto::LanguageText>();
-  if (!lang) lang = title->GetStagebit()->AddComponent<Vanto::LanguageText>();
-  lang->SetTexts(vo.LangTxt);
+  if (!title) return;
+  if (const std::string* text = Vanto::Language::Pick(vo.LangTxt, Vanto::Language::SystemKey())) title->SetText(*text);
 }
 
 }  // namespace Game

@@ -88,6 +88,8 @@ void Launch::_initLatchway() {
   _initCfg();
   EnsureDataDirectory();
   LWUserDataManager::SP().Init();
+  // The level manager outlives an app in the same process: subscribe once, not once per launch.
+  LevelManager::SP().LevelOverAction().Unsubscribe(LevelOverHandle::From<&CardStageScene::LevelOverAction>());
   LevelManager::SP().LevelOverAction().Subscribe(LevelOverHandle::From<&CardStageScene::LevelOverAction>());
   _initChannel();
   Kordo::KDDirector::SP().StartRoutine(delayInitADS());

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(CardBook, FillsTwoPagesOfSixInPlayOrderWhateverTheIdsAndOrders) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Open("StageScene");
   EXPECT_EQ(Pager()->totalPage(), 1) << "the last page index of two pages";
   const struct {
@@ -65,7 +65,7 @@ TEST_F(CardBook, FillsTwoPagesOfSixInPlayOrderWhateverTheIdsAndOrders) {
 }
 
 TEST_F(CardBook, DrawsLockedOpenAndPassedCards) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Win(1);  // level 1 passed, level 2 open, the rest locked
   Open("StageScene");
   const struct {
@@ -83,7 +83,7 @@ TEST_F(CardBook, DrawsLockedOpenAndPassedCards) {
 }
 
 TEST_F(CardBook, FirstTapSelectsSecondTapStartsTheLevel) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Game::LevelManager::SP().CreateLevel(StagesTest::IdAt(12, 12));  // a current level from before
   Open("StageScene");
   TapCard(1);
@@ -102,7 +102,7 @@ TEST_F(CardBook, FirstTapSelectsSecondTapStartsTheLevel) {
 }
 
 TEST_F(CardBook, AnotherTapMovesTheSelectionAndRestoresThePassedLook) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Win(1);
   Open("StageScene");
   TapCard(1);
@@ -120,7 +120,7 @@ TEST_F(CardBook, AnotherTapMovesTheSelectionAndRestoresThePassedLook) {
 }
 
 TEST_F(CardBook, ALockedCardIgnoresTapsAndKeepsTheSelection) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Open("StageScene");
   TapCard(1);
   TapCard(3);
@@ -133,7 +133,7 @@ TEST_F(CardBook, ALockedCardIgnoresTapsAndKeepsTheSelection) {
 }
 
 TEST_F(CardBook, RemembersThePageAndClampsOneBeyondTheLast) {
-  Start({18, 3, {}});
+  Start({18, 3, {}, {}});
   Open("StageScene");
   ShowPageNow(2);
   EXPECT_EQ(Game::CardStageScene::m_CurPage, 2);
@@ -148,7 +148,7 @@ TEST_F(CardBook, RemembersThePageAndClampsOneBeyondTheLast) {
 }
 
 TEST_F(CardBook, SelectedPictureIsOutlinedAndLockedOnesGrey) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Open("StageScene");
   auto* first = Card(1)->m_BookImg->GetComponent<Game::CardStageOutLine>();
   auto* third = Card(3)->m_BookImg->GetComponent<Game::CardStageOutLine>();
@@ -165,7 +165,7 @@ TEST_F(CardBook, SelectedPictureIsOutlinedAndLockedOnesGrey) {
 }
 
 TEST_F(CardBook, GreyBeforeTheImageHasAMaterialAppliesAtTheNextRebuild) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Open("Welcome");
   auto* obj = Vanto::RectTransform::CreateUIObject("Picture", Vanto::Stagebit::Find("Welcome")->GetTransform())->GetStagebit();
   obj->AddComponent<Vanto::Image>();
@@ -182,7 +182,7 @@ TEST_F(CardBook, GreyBeforeTheImageHasAMaterialAppliesAtTheNextRebuild) {
 
 TEST_F(CardBook, SpareCardsAreHiddenAndAMissingPictureLeavesNoSprite) {
   // Twelve cards for one level.
-  Start({1, 2, R"([{"ID": "A", "Path": "Room", "Order": 0, "Img": "no_such_picture"}])"});
+  Start({1, 2, R"([{"ID": "A", "Path": "Room", "Order": 0, "Img": "no_such_picture"}])", {}});
   Open("StageScene");
   EXPECT_EQ(Card(1)->m_BookImg->GetSprite(), nullptr);
   EXPECT_EQ(Warnings("\"no_such_picture\""), 1);
@@ -192,7 +192,7 @@ TEST_F(CardBook, SpareCardsAreHiddenAndAMissingPictureLeavesNoSprite) {
 }
 
 TEST_F(CardBook, TheEndOfTheLevelChainComesBackToTheBook) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Game::LevelManager::SP().CreateLevel(StagesTest::IdAt(12, 12));
   t.Step(2);
   Game::LevelManager::SP().NextLevel();  // after the last level
@@ -201,7 +201,7 @@ TEST_F(CardBook, TheEndOfTheLevelChainComesBackToTheBook) {
 }
 
 TEST_F(CardBook, ADotTappedAfterThePagerIsGoneDoesNothing) {
-  Start({12, 2, {}});
+  Start({12, 2, {}, {}});
   Open("StageScene");
   Kordo::KDPageIndicator* dots = Pager()->pageIndicator.Get();
   ASSERT_EQ(dots->GetStagebit()->GetTransform()->ChildCount(), 2);

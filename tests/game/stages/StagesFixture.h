@@ -79,7 +79,8 @@ inline const char* kRoom = R"({"objects": [{"name": "Main Camera", "tag": "MainC
 struct BookOptions {
   int levels = 12;
   int pages = 2;
-  std::string table;  // a level table of its own instead of Levels(levels)
+  std::string table;         // a level table of its own instead of Levels(levels)
+  std::string achievements;  // an achievement table of its own instead of the game's
 };
 
 class Book : public ::testing::Test {
@@ -99,6 +100,7 @@ protected:
     t.content().Write("Configs/LevelCfg.json", book.table.empty() ? Levels(book.levels) : book.table);
     t.content().Write("Scenes/StageScene.scene.json", CardBook(root / "Scenes/StageScene.scene.json", book.pages));
     t.content().Write("Scenes/Room.scene.json", kRoom);
+    if (!book.achievements.empty()) t.content().Write("Configs/AchievementCfg.json", book.achievements);
     t.platform().MutableDevice().touchSupported = true;
     Kordo::KDSaveData::SP().Directory(t.data().Str());
     Game::LevelVoCfgMgr::SP().Clear();

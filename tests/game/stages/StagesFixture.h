@@ -81,6 +81,7 @@ struct BookOptions {
   int pages = 2;
   std::string table;         // a level table of its own instead of Levels(levels)
   std::string achievements;  // an achievement table of its own instead of the game's
+  bool gameBook = false;     // the game's own level table and card book
 };
 
 class Book : public ::testing::Test {
@@ -97,8 +98,10 @@ protected:
     levels = book.levels;
     const fs::path root = t.content().Path();
     fs::copy(VantoTest::GameContentRoot(), root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    t.content().Write("Configs/LevelCfg.json", book.table.empty() ? Levels(book.levels) : book.table);
-    t.content().Write("Scenes/StageScene.scene.json", CardBook(root / "Scenes/StageScene.scene.json", book.pages));
+    if (!book.gameBook) {
+      t.content().Write("Configs/LevelCfg.json", book.table.empty() ? Levels(book.levels) : book.table);
+      t.content().Write("Scenes/StageScene.scene.json", CardBook(root / "Scenes/StageScene.scene.json", book.pages));
+    }
     t.content().Write("Scenes/Room.scene.json", kRoom);
     if (!book.achievements.empty()) t.content().Write("Configs/AchievementCfg.json", book.achievements);
     t.platform().MutableDevice().touchSupported = true;

@@ -21,6 +21,7 @@
 #include "game/stages/CardPage.h"
 #include "game/stages/CardStageItem.h"
 #include "game/stages/NumStageItem.h"
+#include "tests/game/ads/RecordingAdapter.h"
 #include "tests/game/stages/StagesFixture.h"
 
 namespace {
@@ -63,6 +64,18 @@ TEST_F(StageFlow, TheNumberGridNumbersLevelsInPlayOrderAndStartsOnTheSecondTap) 
   t.Step(1);
   EXPECT_EQ(Active(), "LevelName");
   EXPECT_EQ(Game::LevelManager::SP().CurLevelVo()->ID, StagesTest::IdAt(12, 1));
+}
+
+TEST_F(StageFlow, TheStageSelectsAndTheAchievementsHideTheBanner) {
+  Start({12, 2, {}, {}});
+  for (const char* scene : {"StageScene", "StageGridScene", "AchievementScene"}) {
+    SCOPED_TRACE(scene);
+    auto ads = std::make_shared<GameTest::RecordingAdapter>();
+    Game::LWADSManager::Init(ads);
+    Open(scene);
+    Game::LWADSManager::Reset();
+    EXPECT_EQ(ads->calls, std::vector<std::string>{"HideBanner banner"});
+  }
 }
 
 TEST_F(StageFlow, AWholeGameFromAFreshDataDirectory) {

@@ -1,6 +1,7 @@
 #include "framework/ui/KDPageIndicator.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Errors.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Input.h"
 #include "engine/core/Stagebit.h"
@@ -59,9 +60,18 @@ void KDPageIndicator::ShowPage(int pageIndex) {
   m_prevPage = pageIndex;
 }
 
+void KDPageIndicator::iPage(IKDPage* page) {
+  auto* obj = dynamic_cast<Vanto::Object*>(page);
+  if (page && !obj) throw Vanto::ArgumentError("KDPageIndicator: the pager must be a component; wrap it in one");
+  m_IPage = obj;
+}
+
+IKDPage* KDPageIndicator::iPage() const { return dynamic_cast<IKDPage*>(m_IPage.Get()); }
+
 void KDPageIndicator::OnPageItemClick(Vanto::Stagebit* go, Vanto::PointerEventData*) {
-  if (!m_IPage || Vanto::Input::TouchCount() > 1) return;
-  m_IPage->ShowPage(go->GetTransform()->GetSiblingIndex());
+  IKDPage* page = iPage();
+  if (!page || Vanto::Input::TouchCount() > 1) return;
+  page->ShowPage(go->GetTransform()->GetSiblingIndex());
 }
 
 }  // namespace Kordo

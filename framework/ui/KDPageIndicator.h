@@ -22,7 +22,10 @@ class KDPageIndicator : public Vanto::UIBehaviour {
 public:
   void Build(int count);
   void ShowPage(int pageIndex);
-  void iPage(IKDPage* page) { m_IPage = page; }
+  // The pager the dots drive. It must be an engine object (a component): the dots hold it by
+  // its checked handle, so a dot tapped after the pager is gone does nothing.
+  void iPage(IKDPage* page);
+  IKDPage* iPage() const;
   void OnPageItemClick(Vanto::Stagebit* go, Vanto::PointerEventData* e);
   int prevPage() const { return m_prevPage; }
 
@@ -41,7 +44,7 @@ private:
   float m_PageItemHeight = 0;
   int m_prevPage = 0;
   Vanto::Ref<Vanto::RectTransform> m_layer;
-  IKDPage* m_IPage = nullptr;
+  Vanto::Ref<Vanto::Object> m_IPage;
 };
 
 }  // namespace Kordo

@@ -41,6 +41,9 @@
 #include "game/panels/SetUpPanelCtrl.h"
 #include "game/panels/TipPanelCtrl.h"
 #include "game/panels/TipVo.h"
+#include "game/stages/AchievementMgr.h"
+#include "game/stages/AchievementVo.h"
+#include "game/stages/CardStageScene.h"
 
 namespace Game {
 
@@ -108,12 +111,14 @@ void Launch::_initLatchway() {
   LevelManager::SP().Init(std::make_unique<LevelTransitionSceneCommand>("LevelName"));
   Kordo::DragManager::SP().Init();
   Kordo::KDExecuteMgr::SP().Init(LWExecuteTag::TagMaxNum);
-  // The achievement manager is set up here once it exists.
+  AchievementMgr::SP().Init();
   _initRes();
   _initCfg();
   EnsureDataDirectory();
   LWUserDataManager::SP().Init();
-  // The card stage select subscribes to the end of the level sequence here once it exists.
+  // The level manager outlives an app in the same process: subscribe once, not once per launch.
+  LevelManager::SP().LevelOverAction().Unsubscribe(LevelOverHandle::From<&CardStageScene::LevelOverAction>());
+  LevelManager::SP().LevelOverAction().Subscribe(LevelOverHandle::From<&CardStageScene::LevelOverAction>());
   _initChannel();
   Kordo::KDDirector::SP().StartRoutine(delayInitADS());
 }
@@ -162,7 +167,9 @@ void Launch::_initCfg() {
   TipVoCfgMgr::SP().Init(Vanto::Resources::LoadText(TipVo::TableName));
   AnswerVoCfgMgr::SP().Init(Vanto::Resources::LoadText(AnswerVo::TableName));
   LevelNameVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelNameCfg"));
-  // The achievement table loads here once the achievements exist.
+  // Content without achievements (a tool's or a test's) simply has none.
+  if (Vanto::Resources::Exists<Vanto::TextAsset>(AchievementVoCfgMgr::ResourceName))
+    AchievementVoCfgMgr::SP().Init(Vanto::Resources::LoadText(AchievementVoCfgMgr::ResourceName));
 }
 
 Vanto::Routine Launch::delayInitADS() {

@@ -10,6 +10,7 @@
 #include "game/ads/LWADSManager.h"
 #include "game/launch/LWEvent.h"
 #include "game/launch/LWUserDataManager.h"
+#include "game/stages/StageSelect.h"
 
 namespace Game {
 
@@ -35,14 +36,7 @@ void Welcome::OnDestroy() {
     toggle->onClick.Unsubscribe(Kordo::SButtonToggleEvent::Handler::From<&Welcome::onClickSound>(this));
 }
 
-void Welcome::ClickStart() {
-  // The stage select is not built yet: stay on the title rather than fail the load.
-  if (!Vanto::SceneManager::SceneExists(StageSceneName)) {
-    Vanto::Debug::LogWarning(std::string("Welcome: there is no scene \"") + StageSceneName + "\" yet");
-    return;
-  }
-  Kordo::KDDirector::SP().LoadScene(StageSceneName);
-}
+void Welcome::ClickStart() { StageSelect::Load(); }
 
 void Welcome::ClickOpen() { Kordo::KDDirector::SP().LoadScene(IntroSceneName); }
 

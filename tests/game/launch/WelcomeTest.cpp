@@ -87,16 +87,15 @@ TEST_F(WelcomeScene, SoundOffSilencesBothAndIsSavedAndTheTitleShowsItNextTime) {
   EXPECT_EQ(saved.SoundVolume(), 60);
 }
 
-TEST_F(WelcomeScene, StartStaysOnTheTitleWhileThereIsNoStageSelect) {
+TEST_F(WelcomeScene, StartOpensTheStageSelect) {
   auto t = OpenTitle();
-  if (Vanto::SceneManager::SceneExists("StageScene")) GTEST_SKIP() << "the stage select exists";
   Vanto::Stagebit* welcome = Vanto::Stagebit::Find("Welcome");
   ASSERT_NE(welcome, nullptr);
   Vanto::Component* title = welcome->GetComponent("Welcome");
   ASSERT_NE(title, nullptr);
   EXPECT_TRUE(title->Invoke("ClickStart"));
   t->Step(2);
-  EXPECT_EQ(Vanto::SceneManager::GetActiveScene().Name(), "Welcome");
+  EXPECT_EQ(Vanto::SceneManager::GetActiveScene().Name(), "StageScene");
 }
 
 TEST_F(WelcomeScene, TheLaunchSetsTheAdServiceAndTheTitleHidesTheBanner) {

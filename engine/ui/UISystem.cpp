@@ -103,15 +103,15 @@ std::vector<Graphic*> UISystem::GraphicsAt(Vector2 screen) const {
   return hits;
 }
 
+// Each queue keeps a set of what it holds: a screen that builds hundreds of widgets at once
+// would otherwise scan the whole queue for every one.
 void UISystem::QueueLayout(Component* participant) {
-  for (auto& r : layoutQueue_)
-    if (r.Get() == participant) return;
+  if (!participant || !layoutQueued_.insert(participant->Handle()).second) return;
   layoutQueue_.emplace_back(participant);
 }
 
 void UISystem::QueueGraphic(Graphic* g) {
-  for (auto& r : graphicQueue_)
-    if (r.Get() == g) return;
+  if (!g || !graphicQueued_.insert(g->Handle()).second) return;
   graphicQueue_.emplace_back(g);
 }
 
@@ -129,6 +129,7 @@ void UISystem::RunLayout() {
   for (int round = 0; round < 8 && !layoutQueue_.empty(); ++round) {
     std::vector<Ref<Component>> batch;
     batch.swap(layoutQueue_);
+    layoutQueued_.clear();
     Prune(batch);
     std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
       return Depth(a.Get()) < Depth(b.Get());
@@ -151,6 +152,7 @@ void UISystem::RunLayout() {
 void UISystem::RunGraphics() {
   std::vector<Ref<Graphic>> batch;
   batch.swap(graphicQueue_);
+  graphicQueued_.clear();
   for (auto& r : batch)
     if (Graphic* g = r.Get(); g && g->IsActiveAndEnabled())
       Guarded([&] { return g->ClassName() + " rebuild on '" + g->GetStagebit()->Name() + "'"; }, [&] { g->RebuildGraphic(); });

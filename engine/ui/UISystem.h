@@ -6,6 +6,7 @@
 // that draws the canvases after the cameras, untouched by the scene's ambient colour.
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/App.h"
@@ -71,6 +72,7 @@ private:
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Ref<Component>> layoutQueue_;
   std::vector<Ref<Graphic>> graphicQueue_;
+  std::unordered_set<ObjectHandle> layoutQueued_, graphicQueued_;
   bool inLayout_ = false;
   // The render system and this system live and go with the app, and nothing is drawn once
   // the app is being destroyed, so the overlay is never taken back.

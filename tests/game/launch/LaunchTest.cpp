@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
 #include "framework/ads/KDDesktopPlugin.h"
+#include "framework/ads/KDPluginSDKMgr.h"
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDDirector.h"
 #include "framework/data/KDSaveData.h"
@@ -160,9 +161,13 @@ TEST_F(LaunchRun, StartUpChoosesTheTableOfThePluginsChannel) {
   auto& plugin = Kordo::KDDesktopPlugin::DefaultSettings();
   const std::string before = plugin.channel;
   plugin.channel = "meizu";
+  // The desktop plugin is made from the settings on first use: an earlier test of the same
+  // process may have made it already.
+  Kordo::KDPluginSDKMgr::SetBridge(nullptr);
   {
     auto t = Start();
     EXPECT_EQ(Game::Launch::ChosenChannelTable(), "Configs/ChannelOppoCfg");
   }
   plugin.channel = before;
+  Kordo::KDPluginSDKMgr::SetBridge(nullptr);
 }

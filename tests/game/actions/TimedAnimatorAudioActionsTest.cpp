@@ -191,3 +191,16 @@ TEST_F(LevelActions, ALoopedSoundPlaysOnceAndStopsOnExitWhenAsked) {
   M("Obj")->SendEvent("Stop");
   EXPECT_EQ(audio.Loops().count("hum"), 0u);
 }
+
+TEST_F(LevelActions, ADelayedSoundPlaysAfterItsStateWasLeft) {
+  ASSERT_TRUE(Load(R"({"name": "Obj", "components": [{"type": "Fsm", "fields": {"name": "M", "states": [
+      {"name": "Ring", "actions": [{"type": "LWAudioPlay", "inputs": {"audioClip": "Sounds/hum", "delayTime": 1}}],
+       "transitions": {"Leave": "Gone"}},
+      {"name": "Gone"}]}}]})"));
+  M("Obj")->SendEvent("Leave");
+  auto& audio = Kordo::KDAudioManager::SP();
+  Seconds(0.9f);
+  EXPECT_EQ(audio.Head(), nullptr) << "not yet";
+  Seconds(0.2f);
+  EXPECT_NE(audio.Head(), nullptr) << "one second after the entry, though the state is gone";
+}

@@ -14,12 +14,7 @@ namespace Vanto {
 namespace {
 
 std::shared_ptr<Asset> ParseJsonFile(const ResourceFile& f, bool scene) {
-  Json j;
-  try {
-    j = Json::parse(f.bytes.begin(), f.bytes.end());
-  } catch (const Json::parse_error& e) {
-    throw ParseError(f.file + ": " + e.what());
-  }
+  Json j = ParseJson(f.bytes, f.file);
   if (scene) {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
       throw FormatError(f.file + ": a scene needs {\"objects\": [...]}.");
@@ -81,7 +76,11 @@ T* PickNamed(const std::vector<T*>& all, std::string_view part, NameOf nameOf, c
 }
 
 int LayerFrom(const Json& j, ContentContext& ctx) {
-  if (j.is_number_integer()) return j.get<int>();
+  if (j.is_number_integer()) {
+    // Layers are bit positions in masks.
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() <= 31 : (j.get<std::int64_t>() >= 0 && j.get<std::int64_t>() <= 31))
+      return j.get<int>();
+  }
   if (j.is_string()) {
     static const std::pair<const char*, int> names[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2},
                                                         {"Water", 4},   {"UI", 5}};
@@ -108,6 +107,13 @@ public:
       name = obj["name"].get<std::string>();
     }
     std::string where = "object '" + name + "'";
+    // Building recurses once per level; a file nesting thousands of objects would overflow the stack.
+    struct Level {
+      int& n;
+      ~Level() { --n; }
+    } level{++objects_};
+    if (objects_ > kMaxObjectDepth)
+      Fail(where, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     for (auto it = obj.begin(); it != obj.end(); ++it)
       if (!kObjectKeys.count(it.key())) Fail(where, "unknown key '" + it.key() + "'");
 
@@ -126,6 +132,8 @@ public:
       if (++depth_ > 32) Fail(where, "templates nest deeper than 32 levels (a template that includes itself?)");
       nested_.push_back(std::make_unique<ContentBuilder>(path + ".template.json", sceneId_, false));
       nested_.back()->depth_ = depth_;
+      // The template's root is this object, on this level.
+      nested_.back()->objects_ = objects_ - 1;
       s = nested_.back()->Build(tmpl->json["root"], parent);
       --depth_;
       if (obj.contains("name")) s->Name(name);
@@ -345,6 +353,7 @@ private:
   ContentContext ctx_;
   int sceneId_;
   int depth_ = 0;
+  int objects_ = 0;  // objects on the way from the file's top to the one being built
   std::vector<Pending> pending_;
   std::vector<std::unique_ptr<ContentBuilder>> nested_;
   std::vector<Ref<Stagebit>> created_;

@@ -18,6 +18,9 @@
 
 namespace Vanto {
 
+// How deep objects may nest in a scene or template (children, and templates inside them).
+inline constexpr int kMaxObjectDepth = 64;
+
 
 // A parsed content file (templates and scenes are cached like every resource).
 class JsonAsset : public Asset {

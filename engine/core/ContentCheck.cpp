@@ -53,7 +53,8 @@ std::vector<ContentProblem> CheckContent(std::vector<std::string>* skipped, std:
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (it->is_regular_file()) files.push_back(fs::relative(it->path(), root).generic_string());
+    // Lexically: resolving links here would name a linked file by where it leads.
+    if (it->is_regular_file()) files.push_back(it->path().lexically_relative(root).generic_string());
   }
   std::sort(files.begin(), files.end());
   std::vector<std::string> endings = Resources::KnownEndings();
@@ -67,6 +68,7 @@ std::vector<ContentProblem> CheckContent(std::vector<std::string>* skipped, std:
     std::size_t errorsBefore = 0;
     for (auto& e : Debug::Captured())
       if (e.level == LogLevel::Error) ++errorsBefore;
+    std::string thrown;
     try {
       if (*ending == ".scene.json") CheckScene(file);
       else if (*ending == ".template.json") CheckTemplate(file);
@@ -74,10 +76,11 @@ std::vector<ContentProblem> CheckContent(std::vector<std::string>* skipped, std:
       for (auto& [e, check] : Checks())
         if (EndsWith(file, e)) check(file);
     } catch (const std::exception& ex) {
-      problems.push_back({file, ex.what()});
-      continue;
+      thrown = ex.what();
     }
-    // Loading may log errors without throwing (a missing asset named by a field, say).
+    // Loading may log errors with or without throwing (a missing asset named by a field, a file
+    // refused for where its links lead).
+    if (!thrown.empty()) problems.push_back({file, thrown});
     std::size_t seen = 0;
     for (auto& e : Debug::Captured()) {
       if (e.level != LogLevel::Error) continue;

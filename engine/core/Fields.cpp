@@ -1,12 +1,36 @@
 #include "engine/core/Fields.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/App.h"
 #include "engine/core/Content.h"
 #include "engine/core/World.h"
 
 namespace Vanto {
+
+namespace {
+struct TooDeep {
+  std::size_t depth;
+};
+}  // namespace
+
+Json ParseJson(const std::uint8_t* begin, const std::uint8_t* end, const std::string& what, int maxDepth) {
+  const Json::parser_callback_t limit = [maxDepth](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) && depth >= maxDepth)
+      throw TooDeep{std::size_t(depth)};
+    return true;
+  };
+  try {
+    return Json::parse(begin, end, limit);
+  } catch (const TooDeep&) {
+    throw ParseError(what + ": arrays and objects nest deeper than " + std::to_string(maxDepth) + " levels");
+  } catch (const Json::exception& e) {
+    throw ParseError(what + ": " + e.what());
+  }
+}
 
 Object* ContentContext::Resolve(const Json& ref) const {
   if (ref.is_object() && ref.contains("ref")) {
@@ -61,8 +85,40 @@ void ThrowKind(const char* want, const Json& got) {
   throw FormatError(std::string("expected ") + want + ", got " + got.type_name() + " " + shown);
 }
 
+int ReadInt(const Json& j) {
+  constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  auto outside = [&] {
+    throw FormatError("expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + j.dump());
+  };
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() > std::uint64_t(hi)) outside();
+    return int(j.get<std::uint64_t>());
+  }
+  if (j.is_number_integer()) {
+    const std::int64_t n = j.get<std::int64_t>();
+    if (n < lo || n > hi) outside();
+    return int(n);
+  }
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    // Compared as doubles before any cast: casting a value outside the range is undefined.
+    if (!(d >= double(lo) && d <= double(hi))) {
+      if (d == std::trunc(d)) outside();
+      ThrowKind("integer", j);
+    }
+    if (d != std::trunc(d)) ThrowKind("integer", j);
+    return int(d);
+  }
+  ThrowKind("integer", j);
+}
+
 float ReadNumber(const Json& j) {
   if (!j.is_number()) ThrowKind("a number", j);
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    constexpr double most = double(std::numeric_limits<float>::max());
+    if (!(d >= -most && d <= most)) throw FormatError("expected a number within the float range, got " + j.dump());
+  }
   return j.get<float>();
 }
 
@@ -116,8 +172,8 @@ void FieldCodec<Color>::Read(const Json& j, Color& v, ContentContext&) {
 void FieldCodec<Boxed>::Read(const Json& j, Boxed& v, ContentContext& ctx) {
   if (j.is_null()) v = Boxed();
   else if (j.is_boolean()) v = Boxed(j.get<bool>());
-  else if (j.is_number_integer()) v = Boxed(j.get<int>());
-  else if (j.is_number()) v = Boxed(j.get<float>());
+  else if (j.is_number_integer()) v = Boxed(detail::ReadInt(j));
+  else if (j.is_number()) v = Boxed(detail::ReadNumber(j));
   else if (j.is_string()) v = Boxed(j.get<std::string>());
   else if (j.is_object()) v = Boxed(static_cast<const Object*>(ctx.Resolve(j)));
   else detail::ThrowKind("a value (bool, number, text or reference)", j);

@@ -32,6 +32,18 @@ namespace Vanto {
 
 using Json = nlohmann::json;
 
+// The deepest nesting of arrays and objects accepted in text from outside the code (content,
+// tables). Copying, writing and reading values recurse, so a deeper one could overflow the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses the JSON text of `what` (a file or resource name, for messages). Broken JSON, and
+// nesting deeper than maxDepth (refused while parsing, before the value is built), throw
+// ParseError "<what>: ...".
+Json ParseJson(const std::uint8_t* begin, const std::uint8_t* end, const std::string& what, int maxDepth = kMaxJsonDepth);
+inline Json ParseJson(const std::vector<std::uint8_t>& bytes, const std::string& what, int maxDepth = kMaxJsonDepth) {
+  return ParseJson(bytes.data(), bytes.data() + bytes.size(), what, maxDepth);
+}
+
 // What reading or writing the fields of one file needs.
 struct ContentContext {
   std::string file;   // for messages
@@ -145,6 +157,10 @@ private:
 
 namespace detail {
 [[noreturn]] void ThrowKind(const char* want, const Json& got);
+// A JSON integer, or a whole float, inside the int range; anything else throws FormatError (no
+// value wraps or is cast out of range).
+int ReadInt(const Json& j);
+// A JSON number inside the float range.
 float ReadNumber(const Json& j);
 std::vector<float> ReadFloats(const Json& j, std::size_t min, std::size_t max);
 template <class T>
@@ -182,16 +198,7 @@ struct FieldKind<std::vector<T>> {
 
 template <>
 struct FieldCodec<int> {
-  static void Read(const Json& j, int& v, ContentContext&) {
-    if (!j.is_number_integer()) {
-      if (j.is_number_float() && j.get<double>() == double(int(j.get<double>()))) {
-        v = int(j.get<double>());
-        return;
-      }
-      detail::ThrowKind("integer", j);
-    }
-    v = j.get<int>();
-  }
+  static void Read(const Json& j, int& v, ContentContext&) { v = detail::ReadInt(j); }
   static Json Write(int v, ContentContext&) { return v; }
 };
 template <>
@@ -274,8 +281,8 @@ struct FieldCodec<Boxed> {
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const Json& j, E& v, ContentContext&) {
-    if (j.is_number_integer()) {
-      v = E(j.get<int>());
+    if (j.is_number()) {
+      v = E(detail::ReadInt(j));
       return;
     }
     if (j.is_string()) {

@@ -7,17 +7,61 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace Vanto::Files {
+namespace {
 
-int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes, std::size_t offset) {
+namespace fs = std::filesystem;
+
+bool IsBelow(const fs::path& file, const std::string& root) {
+  const std::string f = file.string();
+  if (root.empty() || f.size() <= root.size() || f.compare(0, root.size(), root) != 0) return false;
+  return root.back() == '/' || f[root.size()] == '/';
+}
+
+// Where an open descriptor really is. /proc names the opened file itself, so a link swapped in
+// after the open cannot mislead; without /proc the path is resolved and must be the same file.
+bool OpenedFileBelow(int fd, const std::string& path, const struct stat& st, const std::string& root) {
+  std::error_code ec;
+  const fs::path viaProc = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  if (!ec && viaProc.is_absolute()) return IsBelow(viaProc, root);
+  const fs::path resolved = fs::canonical(path, ec);
+  if (ec) return false;
+  struct stat again {};
+  if (::stat(resolved.c_str(), &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino) return false;
+  return IsBelow(resolved, root);
+}
+
+}  // namespace
+
+std::string CanonicalDirectory(const std::string& dir) {
+  std::error_code ec;
+  fs::path p = fs::canonical(dir, ec);
+  if (ec || !fs::is_directory(p, ec)) return {};
+  return p.string();
+}
+
+bool IsRegularWithin(const std::string& path, const std::string& within) {
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(path, ec);
+  return !ec && fs::is_regular_file(resolved, ec) && IsBelow(resolved, within);
+}
+
+int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes, std::size_t offset,
+              const std::string& within) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
   struct stat st {};
   int err = 0;
   if (::fstat(fd, &st) != 0) err = errno;
-  else if (!S_ISREG(st.st_mode)) err = EISDIR;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (!S_ISREG(st.st_mode)) err = EINVAL;
+  else if (!within.empty() && !OpenedFileBelow(fd, path, st, within)) err = EACCES;
+  else if (int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
   else if (offset > 0 && offset > std::size_t(st.st_size)) {
     ::close(fd);
     return 0;

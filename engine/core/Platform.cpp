@@ -1,6 +1,7 @@
 #include "engine/core/Platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -20,24 +21,37 @@ namespace Vanto {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<std::uint8_t>> DirectoryContent::Read(const std::string& relativePath, std::size_t maxBytes) const {
+namespace {
+
+// A content file whose links lead outside the root is refused, and said so: a missing file
+// would be silent, and lwcheck reports logged errors as problems.
+std::optional<std::vector<std::uint8_t>> ReadBelow(const std::string& root, const std::string& relativePath,
+                                                   std::size_t maxBytes, std::size_t offset) {
+  const std::string canonicalRoot = Files::CanonicalDirectory(root);
+  if (canonicalRoot.empty()) return std::nullopt;
   std::vector<std::uint8_t> bytes;
-  if (Files::ReadWhole((fs::path(root_) / relativePath).string(), bytes, maxBytes) != 0) return std::nullopt;
+  const int err = Files::ReadWhole((fs::path(root) / relativePath).string(), bytes, maxBytes, offset, canonicalRoot);
+  if (err == EACCES)
+    Debug::LogError("Content file \"" + relativePath + "\" is refused: it lies outside the content root \"" + canonicalRoot +
+                    "\" once its links are resolved.");
+  if (err != 0) return std::nullopt;
   return bytes;
 }
 
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> DirectoryContent::Read(const std::string& relativePath, std::size_t maxBytes) const {
+  return ReadBelow(root_, relativePath, maxBytes, 0);
+}
+
 Platform::ContentReader DirectoryContent::Reader(const std::string& relativePath) const {
-  return [path = (fs::path(root_) / relativePath).string()](std::size_t offset,
-                                                            std::size_t maxBytes) -> std::optional<std::vector<std::uint8_t>> {
-    std::vector<std::uint8_t> bytes;
-    if (Files::ReadWhole(path, bytes, maxBytes, offset) != 0) return std::nullopt;
-    return bytes;
+  return [root = root_, relativePath](std::size_t offset, std::size_t maxBytes) -> std::optional<std::vector<std::uint8_t>> {
+    return ReadBelow(root, relativePath, maxBytes, offset);
   };
 }
 
 bool DirectoryContent::Exists(const std::string& relativePath) const {
-  std::error_code ec;
-  return fs::is_regular_file(fs::path(root_) / relativePath, ec);
+  return Files::IsRegularWithin((fs::path(root_) / relativePath).string(), Files::CanonicalDirectory(root_));
 }
 
 std::string DirectoryContent::DefaultRoot() {

@@ -42,12 +42,7 @@ const Loader& FindLoader(const void* tag) {
 }
 
 std::shared_ptr<Asset> ReadConfigAsset(const ResourceFile& f) {
-  Json j;
-  try {
-    j = Json::parse(f.bytes.begin(), f.bytes.end());
-  } catch (const Json::parse_error& e) {
-    throw ParseError(f.file + ": " + e.what());
-  }
+  Json j = ParseJson(f.bytes, f.file);
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
     throw FormatError(f.file + ": a configuration asset needs {\"type\": \"<class>\", \"fields\": {...}}.");
   std::string type = j["type"].get<std::string>();

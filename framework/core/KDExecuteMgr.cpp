@@ -40,8 +40,35 @@ void KDExecuteMgr::ExecuteImmediateHandler(int tag) {
   std::size_t i = std::size_t(check(tag));
   // A copy: the callback may replace its own slot.
   SExecuteHandler handler = m_exeList[i];
-  if (handler) handler();  // an empty slot has nothing to run
-  if (i < m_tagList.size()) m_tagList[i] = false;
+  const bool retry = handler && runOne(tag, handler);  // an empty slot has nothing to run
+  if (i < m_tagList.size()) {
+    if (retry && !m_tagList[i]) ++m_isDirty;
+    m_tagList[i] = retry;
+  }
+}
+
+void KDExecuteMgr::RetryHandler(int tag) {
+  check(tag);
+  if (tag == m_running) m_retry = true;
+  else ExecuteHandler(tag);
+}
+
+bool KDExecuteMgr::runOne(int tag, const SExecuteHandler& handler) {
+  const int outerRunning = m_running;
+  const bool outerRetry = m_retry;
+  m_running = tag;
+  m_retry = false;
+  struct Restore {
+    KDExecuteMgr& m;
+    int running;
+    bool retry;
+    ~Restore() {
+      m.m_running = running;
+      m.m_retry = retry;
+    }
+  } restore{*this, outerRunning, outerRetry};
+  handler();
+  return m_retry;
 }
 
 void KDExecuteMgr::CancelHandler(int tag) {
@@ -61,15 +88,20 @@ void KDExecuteMgr::update(float /*dt*/) {
     SExecuteHandler handler = m_exeList[i];
     // A slot emptied after the request is skipped. A failing callback must not leave its tag
     // marked, or every later request for it would be refused.
+    bool retry = false;
     if (handler) {
       try {
-        handler();
+        retry = runOne(m_index, handler);
       } catch (...) {
         Vanto::Debug::LogException("KDExecuteMgr tag " + std::to_string(i), std::current_exception());
       }
     }
-    // A mark the callback set on its own tag while it ran is refused (still marked) and cleared.
-    if (i < m_tagList.size()) m_tagList[i] = false;
+    // A mark the callback set on its own tag while it ran is refused (still marked) and cleared,
+    // unless it asked to be run again.
+    if (i < m_tagList.size()) {
+      m_tagList[i] = retry;
+      if (retry) ++m_isDirty;
+    }
   }
 }
 

@@ -21,6 +21,10 @@ public:
   void ExecuteHandler(int tag);
   void ExecuteImmediateHandler(int tag);
   void CancelHandler(int tag);
+  // For a callback whose work failed and must be done again (a save that could not be written):
+  // called while the tag's callback runs, the tag stays marked and the callback runs again in
+  // a later pass; called at any other time, it marks the tag as ExecuteHandler does.
+  void RetryHandler(int tag);
 
   bool IsMarked(int tag) const { return m_tagList.at(std::size_t(check(tag))); }
   int Total() const { return m_total; }
@@ -33,11 +37,15 @@ private:
   KDExecuteMgr() = default;
 
   int check(int tag) const;
+  // Runs a callback as `tag`'s; whether it asked to run again.
+  bool runOne(int tag, const SExecuteHandler& handler);
 
   std::vector<SExecuteHandler> m_exeList;
   std::vector<bool> m_tagList;
   int m_isDirty = 0;
   int m_index = 0;
+  int m_running = -1;    // the tag whose callback is running
+  bool m_retry = false;  // it asked to stay marked
   int m_total = 0;
 };
 

@@ -28,13 +28,7 @@ std::string TabSourceName(const Vanto::TextAsset& text) {
 
 Vanto::Json ParseTabText(const Vanto::TextAsset& text, const std::string& source) {
   const auto& bytes = text.Bytes();
-  Vanto::Json doc;
-  try {
-    const char* begin = reinterpret_cast<const char*>(bytes.data());
-    doc = Vanto::Json::parse(begin, begin + bytes.size());
-  } catch (const Vanto::Json::exception& e) {
-    throw Vanto::ParseError(source + ": not valid JSON: " + e.what());
-  }
+  Vanto::Json doc = Vanto::ParseJson(bytes, source + ": not valid JSON");
   if (!doc.is_array()) throw Vanto::FormatError(source + ": expected an array of records, got " + doc.type_name());
   for (std::size_t i = 0; i < doc.size(); ++i)
     if (!doc[i].is_object())

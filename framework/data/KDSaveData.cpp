@@ -83,15 +83,19 @@ std::string KDSaveData::PathOf(std::string_view name) const {
 bool KDSaveData::isExists(std::string_view name) const { return FileExists(PathOf(name)); }
 
 bool KDSaveData::WriteData(std::string_view name, std::string_view data) {
+  WriteResult r = Write(name, data);
+  if (!r && r.error != 0)
+    Vanto::Debug::LogError("KDSaveData: could not save \"" + PathOf(name) + "\": " + r.what + " (the previous file is kept)");
+  return r.ok;
+}
+
+KDSaveData::WriteResult KDSaveData::Write(std::string_view name, std::string_view data) {
   const std::string path = PathOf(name);
   const std::string dir = Directory();
   const std::string tmp = dir + "/" + TempName(name);
   const std::string bak = dir + "/" + BackupName(name);
-  auto fail = [&](const std::string& what, int err) {
-    Vanto::Debug::LogError("KDSaveData: could not save \"" + path + "\": " + what + ": " + ErrnoText(err) +
-                           " (the previous file is kept)");
-    return false;
-  };
+  auto fail = [&](const std::string& what, int err) { return WriteResult{false, err, what + ": " + ErrnoText(err)}; };
+  const WriteResult stopped{false, 0, "stopped by the write hook"};
 
   if (int err = MakeDirectories(dir)) return fail("cannot create the directory", err);
   const KDBytes bytes = KDEncrypt::Encrypt(KDEncrypt::utf8.GetBytes(data), m_bkey);
@@ -99,7 +103,7 @@ bool KDSaveData::WriteData(std::string_view name, std::string_view data) {
     ::unlink(tmp.c_str());
     return fail("writing \"" + tmp + "\" failed", err);
   }
-  if (m_WriteHook && !m_WriteHook(WriteStep::TempWritten)) return false;
+  if (m_WriteHook && !m_WriteHook(WriteStep::TempWritten)) return stopped;
 
   // The file about to be replaced becomes the backup, but only if it still decrypts: a damaged
   // file must not push out a good backup. A hard link costs no copy; where links are not
@@ -112,7 +116,7 @@ bool KDSaveData::WriteData(std::string_view name, std::string_view data) {
         Vanto::Debug::LogWarning("KDSaveData: could not keep the backup \"" + bak + "\": " + ErrnoText(err));
     }
   }
-  if (m_WriteHook && !m_WriteHook(WriteStep::BackupKept)) return false;
+  if (m_WriteHook && !m_WriteHook(WriteStep::BackupKept)) return stopped;
 
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const int err = errno;
@@ -120,14 +124,17 @@ bool KDSaveData::WriteData(std::string_view name, std::string_view data) {
     return fail("renaming \"" + tmp + "\" failed", err);
   }
   SyncDirectory(dir);
-  return true;
+  return WriteResult{true, 0, {}};
 }
 
 std::string KDSaveData::ReadData(std::string_view name) const {
   const std::string path = PathOf(name);
   KDBytes bytes;
-  const int err = Vanto::Files::ReadWhole(path, bytes);
+  int err = m_ReadHook ? m_ReadHook(name) : 0;
+  if (err == 0) err = Vanto::Files::ReadWhole(path, bytes);
   if (err == ENOENT) return std::string();
+  if (err == EISDIR || err == EINVAL)
+    throw std::system_error(err, std::generic_category(), "KDSaveData: \"" + path + "\" is not a regular file");
   if (err != 0) throw std::system_error(err, std::generic_category(), "KDSaveData: cannot read \"" + path + "\"");
   return KDEncrypt::DecryptToString(bytes, m_bkey);
 }

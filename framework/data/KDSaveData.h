@@ -27,8 +27,19 @@ public:
   // Replaces the file with the encrypted text. False (and an error in the log) when the file
   // could not be replaced; the previous file is then left as it was.
   bool WriteData(std::string_view name, std::string_view data);
-  // The decrypted text, or "" when there is no file. A file that does not decrypt with the key
-  // throws Vanto::FormatError; one that cannot be read throws std::system_error.
+  // How a write went, for callers that retry and decide themselves what to log.
+  struct WriteResult {
+    bool ok = false;
+    int error = 0;      // the errno of the failure; 0 when the write hook stopped it
+    std::string what;   // the step and file that failed, and why
+    explicit operator bool() const { return ok; }
+  };
+  // WriteData without the log entry.
+  WriteResult Write(std::string_view name, std::string_view data);
+  // The decrypted text, or "" when there is no file. A file that was read whole and does not
+  // decrypt with the key throws Vanto::FormatError; one that cannot be read (an I/O or
+  // permission error, or not a regular file: a FIFO or a directory is never opened for
+  // reading) throws std::system_error and says nothing about the file's content.
   std::string ReadData(std::string_view name) const;
 
   // Where the files live: the directory set here, else the platform's persistent data path.
@@ -44,6 +55,10 @@ public:
   // a crash at that point would (WriteData then returns false).
   using WriteHook = std::function<bool(WriteStep)>;
   void SetWriteHook(WriteHook hook) { m_WriteHook = std::move(hook); }
+  // Test seam for read errors: a hook returning an errno other than 0 fails ReadData of that
+  // name with it, as the file system would.
+  using ReadHook = std::function<int(std::string_view name)>;
+  void SetReadHook(ReadHook hook) { m_ReadHook = std::move(hook); }
 
   KDBytes m_bkey;
 
@@ -52,6 +67,7 @@ private:
 
   std::string m_Directory;
   WriteHook m_WriteHook;
+  ReadHook m_ReadHook;
 };
 
 }  // namespace Kordo

@@ -1,6 +1,7 @@
 #include "game/launch/LWUserDataManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -23,42 +24,84 @@ void LWUserDataManager::Init(std::string_view dataName) {
   m_LevelLockAnimates.clear();
   m_LevelLockAnimates.reserve(30);
   m_CurLevelWinAnimate.clear();
+  m_WriteHeld = false;
+  m_SaveFailing = false;
+  m_WarnedKinds.clear();
   m_DataName = (dataName.empty() ? std::string(DefaultDataName) : std::string(dataName)) + FileEnding;
   Kordo::KDSaveData& store = Kordo::KDSaveData::SP();
   store.Init(GameSettings::PackageIdentifier());
 
-  const std::string backup = Kordo::KDSaveData::BackupName(m_DataName);
-  std::optional<UserData> loaded;
-  if (store.isExists(m_DataName)) {
-    loaded = readFile(m_DataName);
-    if (!loaded) moveAside(m_DataName);
-  }
-  if (!loaded && store.isExists(backup)) {
-    loaded = readFile(backup);
-    if (loaded) {
-      Vanto::Debug::LogWarning("LWUserDataManager: the progress was restored from \"" + backup + "\"");
-      m_UserData = std::move(*loaded);
-      // Put the good record back under its name; the backup itself stays as it is.
-      exeSaveUserData();
-      applyVolumes();
-      return;
-    }
-  }
-  if (loaded) {
-    m_UserData = std::move(*loaded);
+  using Kind = FileRead::Kind;
+  const std::string backupName = Kordo::KDSaveData::BackupName(m_DataName);
+  FileRead main = readFile(m_DataName);
+  if (main.kind == Kind::Ok) {
+    m_UserData = std::move(main.data);
     applyVolumes();
     return;
   }
-  createFirstRun();
+  if (main.kind == Kind::Unreadable) {
+    // Nothing is known about the file's content: it may hold the player's progress, so it is
+    // neither moved nor replaced.
+    m_WriteHeld = true;
+    FileRead backup = readFile(backupName);
+    Vanto::Debug::LogWarning("LWUserDataManager: \"" + m_DataName + "\" cannot be read (" + main.why +
+                             "); it is left as it is and not written over until it can be read. Playing on with " +
+                             (backup.kind == Kind::Ok ? "the progress of \"" + backupName + "\"" : std::string("a first run")) +
+                             " in memory.");
+    if (backup.kind == Kind::Ok) {
+      m_UserData = std::move(backup.data);
+      applyVolumes();
+    } else {
+      createFirstRun();
+    }
+    return;
+  }
+  if (main.kind == Kind::Damaged) {
+    Vanto::Debug::LogWarning("LWUserDataManager: \"" + m_DataName + "\" cannot be read (" + main.why + ")");
+    moveAside(m_DataName);
+  }
+  FileRead backup = readFile(backupName);
+  const bool restored = backup.kind == Kind::Ok;
+  if (restored) {
+    Vanto::Debug::LogWarning("LWUserDataManager: the progress was restored from \"" + backupName + "\"");
+    m_UserData = std::move(backup.data);
+  } else {
+    if (backup.kind != Kind::Missing)
+      Vanto::Debug::LogWarning("LWUserDataManager: \"" + backupName + "\" cannot be read (" + backup.why + ")");
+    createFirstRun();
+  }
+  // Written at once (the good record back under its name, or the first run: the first scene
+  // reads IsFirst before any frame has ended); a failure leaves the save marked.
+  exeSaveUserData();
+  // A first run leaves the volumes as they are.
+  if (restored) applyVolumes();
 }
 
-std::optional<UserData> LWUserDataManager::readFile(const std::string& name) const {
+LWUserDataManager::FileRead LWUserDataManager::readFile(const std::string& name) const {
+  FileRead r;
+  Kordo::KDSaveData& store = Kordo::KDSaveData::SP();
+  std::string text;
   try {
-    return UserData::FromJson(Kordo::KDSaveData::SP().ReadData(name));
+    text = store.ReadData(name);
+  } catch (const std::system_error& e) {
+    r.kind = FileRead::Kind::Unreadable;
+    r.why = e.what();
+    r.error = e.code().value();
+    return r;
   } catch (const std::exception& e) {
-    Vanto::Debug::LogWarning("LWUserDataManager: \"" + name + "\" cannot be read (" + e.what() + ")");
-    return std::nullopt;
+    r.kind = FileRead::Kind::Damaged;
+    r.why = e.what();
+    return r;
   }
+  if (text.empty() && !store.isExists(name)) return r;  // Missing
+  try {
+    r.data = UserData::FromJson(text);
+    r.kind = FileRead::Kind::Ok;
+  } catch (const std::exception& e) {
+    r.kind = FileRead::Kind::Damaged;
+    r.why = e.what();
+  }
+  return r;
 }
 
 void LWUserDataManager::moveAside(const std::string& name) const {
@@ -80,8 +123,6 @@ void LWUserDataManager::createFirstRun() {
   open = std::min(open, levels.size());
   m_UserData.Levels.reserve(levels.size());
   for (std::size_t i = 0; i < open; ++i) m_UserData.Levels.Add({levels[i]->ID, 1, false, false});
-  // Written at once: the first scene reads IsFirst before any frame has ended.
-  exeSaveUserData();
 }
 
 void LWUserDataManager::applyVolumes() const {
@@ -91,7 +132,51 @@ void LWUserDataManager::applyVolumes() const {
   Kordo::KDAudioManager::SP().SoundVolume(volume);
 }
 
-void LWUserDataManager::exeSaveUserData() { Kordo::KDSaveData::SP().WriteData(m_DataName, m_UserData.ToJson()); }
+void LWUserDataManager::exeSaveUserData() {
+  if (!trySave()) Kordo::KDExecuteMgr::SP().RetryHandler(LWExecuteTag::SaveUserData);
+}
+
+bool LWUserDataManager::trySave() {
+  const double now = m_Clock ? m_Clock()
+                             : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (m_SaveFailing && now - m_LastAttempt < RetrySeconds) return false;
+  m_LastAttempt = now;
+  if (m_WriteHeld) {
+    FileRead main = readFile(m_DataName);
+    switch (main.kind) {
+      case FileRead::Kind::Unreadable:
+        saveFailed("read " + std::to_string(main.error), "\"" + m_DataName + "\" still cannot be read (" + main.why + ")");
+        return false;
+      case FileRead::Kind::Ok:
+        m_UserData.MergeFrom(main.data);
+        Vanto::Debug::LogWarning("LWUserDataManager: \"" + m_DataName +
+                                 "\" can be read again; its progress is added to this session's");
+        break;
+      case FileRead::Kind::Damaged:
+        Vanto::Debug::LogWarning("LWUserDataManager: \"" + m_DataName + "\" cannot be read (" + main.why + ")");
+        moveAside(m_DataName);
+        break;
+      case FileRead::Kind::Missing: break;
+    }
+    m_WriteHeld = false;
+  }
+  const Kordo::KDSaveData::WriteResult r = Kordo::KDSaveData::SP().Write(m_DataName, m_UserData.ToJson());
+  if (!r) {
+    saveFailed("write " + std::to_string(r.error), "could not save \"" + m_DataName + "\": " + r.what);
+    return false;
+  }
+  if (m_SaveFailing) Vanto::Debug::Log("LWUserDataManager: \"" + m_DataName + "\" is saved again");
+  m_SaveFailing = false;
+  m_WarnedKinds.clear();
+  return true;
+}
+
+void LWUserDataManager::saveFailed(const std::string& kind, const std::string& message) {
+  m_SaveFailing = true;
+  if (std::find(m_WarnedKinds.begin(), m_WarnedKinds.end(), kind) != m_WarnedKinds.end()) return;
+  m_WarnedKinds.push_back(kind);
+  Vanto::Debug::LogWarning("LWUserDataManager: " + message + "; the progress is kept in memory and saved as soon as it can be");
+}
 
 void LWUserDataManager::askSave() { Kordo::KDExecuteMgr::SP().ExecuteHandler(LWExecuteTag::SaveUserData); }
 

@@ -4,6 +4,7 @@
 // changes in a frame cost one write at the end of it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +23,19 @@ public:
   static constexpr const char* DamagedEnding = ".damaged";
 
   // Registers the save with the execute table, then loads the progress, or creates and writes
-  // the first-run record. Needs the level table and LWConfig. A damaged save is kept aside, the
-  // backup is tried, and only then a first run is made.
+  // the first-run record. Needs the level table and LWConfig. A damaged save (read whole, but it
+  // does not decrypt or parse) is kept aside, the backup is tried, and only then a first run is
+  // made. A save that cannot be read at all (an I/O or permission error, not a regular file) is
+  // left as it is: the game plays on with the backup's progress or a first run in memory and
+  // writes nothing over the file until it can read it (see exeSaveUserData).
   void Init(std::string_view dataName = {});
+
+  // Seconds between two attempts at a save that failed.
+  static constexpr double RetrySeconds = 1.0;
+  // Whether the save on disk could not be read and is not written over yet.
+  bool IsSaveHeld() const { return m_WriteHeld; }
+  // Test seam: the clock the retries are timed by, in seconds (a steady clock when empty).
+  void SetClock(std::function<double()> clock) { m_Clock = std::move(clock); }
 
   int SoundVolume() const { return m_UserData.SoundVolume; }
   // Also switches the sound off at 0 or below; the caller asks for the save.
@@ -61,10 +72,19 @@ private:
   friend class Kordo::KDSingleton<LWUserDataManager>;
   LWUserDataManager() = default;
 
+  // The execute table's save: a failed save keeps its mark, so the progress is written by a
+  // later pass (at most one attempt a second, one warning for each kind of failure).
   void exeSaveUserData();
+  bool trySave();
+  void saveFailed(const std::string& kind, const std::string& message);
   void askSave();
-  // The record of a file, or none (with a warning) when it cannot be read.
-  std::optional<UserData> readFile(const std::string& name) const;
+  struct FileRead {
+    enum class Kind { Missing, Ok, Damaged, Unreadable } kind = Kind::Missing;
+    UserData data;
+    std::string why;
+    int error = 0;  // for Unreadable
+  };
+  FileRead readFile(const std::string& name) const;
   void moveAside(const std::string& name) const;
   void createFirstRun();
   void applyVolumes() const;
@@ -74,6 +94,12 @@ private:
   UserData m_UserData;
   std::vector<std::string> m_LevelLockAnimates;
   std::string m_CurLevelWinAnimate;
+
+  bool m_WriteHeld = false;
+  bool m_SaveFailing = false;
+  double m_LastAttempt = 0;
+  std::vector<std::string> m_WarnedKinds;  // failure kinds already logged since the last good save
+  std::function<double()> m_Clock;
 };
 
 }  // namespace Game

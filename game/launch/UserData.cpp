@@ -1,8 +1,11 @@
 #include "game/launch/UserData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +23,87 @@ bool FitsInt(const OJson& j) {
   const std::int64_t v = j.get<std::int64_t>();
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
+
+// Deeper than any saved record (top, "Levels", one level): a deep value is damage, and refusing
+// it while parsing keeps the recursive copy and destruction of deep trees off the stack.
+constexpr std::size_t kMaxDepth = 16;
+
+// Builds the document from parser events. The library's own builder looks every key up in the
+// object's list of members, which makes a save of n levels cost n^2; here each open object has
+// a hash index. A repeated key keeps its first place and takes the last value, as the library's
+// builder does.
+class OrderedBuilder {
+public:
+  using Members = OJson::object_t::Container;
+
+  OJson root;
+  std::string failure;
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(OJson::number_integer_t v) { return put(v); }
+  bool number_unsigned(OJson::number_unsigned_t v) { return put(v); }
+  bool number_float(OJson::number_float_t v, const std::string&) { return put(v); }
+  bool string(std::string& v) { return put(std::move(v)); }
+  bool binary(OJson::binary_t&) { return fail("binary data"); }
+  bool start_object(std::size_t) { return open(OJson::object()); }
+  bool start_array(std::size_t) { return open(OJson::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(std::string& k) {
+    Frame& f = open_.back();
+    Members& members = *f.members;
+    auto [it, fresh] = f.index.try_emplace(k, members.size());
+    if (fresh) members.emplace_back(std::move(k), nullptr);
+    slot_ = &members[it->second].second;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { return fail(e.what()); }
+
+private:
+  struct Frame {
+    OJson* value;
+    Members* members;  // objects only
+    std::unordered_map<std::string, std::size_t> index;
+  };
+
+  bool fail(std::string why) {
+    if (failure.empty()) failure = std::move(why);
+    return false;
+  }
+  // Where the next value goes. Parents get no new members while a child is open, so the
+  // pointers kept in open_ stay valid.
+  OJson* place() {
+    if (open_.empty()) return &root;
+    OJson& top = *open_.back().value;
+    if (top.is_array()) {
+      auto& items = top.get_ref<OJson::array_t&>();
+      items.emplace_back();
+      return &items.back();
+    }
+    return slot_;
+  }
+  template <class V>
+  bool put(V&& v) {
+    *place() = OJson(std::forward<V>(v));
+    return true;
+  }
+  bool open(OJson empty) {
+    if (open_.size() >= kMaxDepth) return fail("values nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    OJson* at = place();
+    *at = std::move(empty);
+    Members* members = at->is_object() ? static_cast<Members*>(&at->get_ref<OJson::object_t&>()) : nullptr;
+    open_.push_back({at, members, {}});
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  std::vector<Frame> open_;
+  OJson* slot_ = nullptr;
+};
 
 template <class T>
 void ReadField(const OJson& obj, const char* key, T& out, const std::string& where) {
@@ -53,6 +137,23 @@ bool UserLevelMap::Add(UserLevelData record) {
   if (!m_Index.emplace(record.ID, m_Records.size()).second) return false;
   m_Records.push_back(std::move(record));
   return true;
+}
+
+void UserData::MergeFrom(const UserData& other) {
+  IsFirst = IsFirst && other.IsFirst;
+  IsGuide = IsGuide || other.IsGuide;
+  for (const UserLevelData& theirs : other.Levels) {
+    UserLevelData* mine = Levels.Find(theirs.ID);
+    if (!mine) {
+      Levels.Add(theirs);
+      continue;
+    }
+    mine->Type = std::max(mine->Type, theirs.Type);
+    mine->IsTip = mine->IsTip || theirs.IsTip;
+    mine->IsAnswer = mine->IsAnswer || theirs.IsAnswer;
+  }
+  for (int id : other.Achievements)
+    if (std::find(Achievements.begin(), Achievements.end(), id) == Achievements.end()) Achievements.push_back(id);
 }
 
 void UserLevelMap::reserve(std::size_t n) {
@@ -138,8 +239,13 @@ std::string UserData::ToJson() const {
 }
 
 UserData UserData::FromJson(std::string_view text) {
-  OJson doc = OJson::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) Fail("not JSON");
+  // The parser takes a NUL for the end of the text, which would let anything after it pass.
+  if (auto nul = text.find('\0'); nul != std::string_view::npos) Fail("a NUL byte at offset " + std::to_string(nul));
+  OrderedBuilder builder;
+  // Strict: bytes after the value are damage too.
+  if (!OJson::sax_parse(text.begin(), text.end(), &builder, OJson::input_format_t::json, true))
+    Fail("not JSON (" + (builder.failure.empty() ? std::string("broken text") : builder.failure) + ")");
+  OJson& doc = builder.root;
   if (!doc.is_object()) Fail("not a JSON object");
   auto levels = doc.find("Levels");
   if (levels == doc.end() || !levels->is_object()) Fail("no \"Levels\" object");

@@ -50,10 +50,14 @@ struct UserData {
 
   // Compact JSON, keys in declaration order.
   std::string ToJson() const;
-  // Reads a saved text. Throws Vanto::FormatError when the text is not a JSON object, lacks
-  // "Levels" or "Achievements", or holds a value of the wrong kind. Other keys left out keep
-  // their first-run values; unknown keys are ignored.
+  // Reads a saved text. Throws Vanto::FormatError when the text is not one JSON object (bytes
+  // after it, a NUL byte, values nested deeper than a record has), lacks "Levels" or
+  // "Achievements", or holds a value of the wrong kind. Other keys left out keep their
+  // first-run values; unknown keys are ignored. Linear in the length of the text.
   static UserData FromJson(std::string_view text);
+  // Adds what `other` reached and this record lacks: levels unlocked or won, tips and answers
+  // seen, achievements, the first start and guide done. The sound settings stay this record's.
+  void MergeFrom(const UserData& other);
 };
 
 }  // namespace Game

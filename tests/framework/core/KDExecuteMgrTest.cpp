@@ -132,3 +132,35 @@ TEST_F(ExecuteTable, InitRegistersOnePerFrameEntryAtPriority500) {
   EXPECT_EQ(s->priority(), 500);
   EXPECT_FALSE(s->pasued());
 }
+
+// A callback whose work failed keeps its tag marked and runs again in later passes, until it
+// no longer asks to; outside a run the call is a plain request.
+TEST_F(ExecuteTable, ACallbackThatAsksToRetryStaysMarked) {
+  int failuresLeft = 2;
+  onRun[1] = [&] {
+    if (failuresLeft-- > 0) exe().RetryHandler(1);
+  };
+  exe().ExecuteHandler(1);
+  Pass();
+  EXPECT_TRUE(exe().IsMarked(1));
+  Pass();
+  EXPECT_TRUE(exe().IsMarked(1));
+  Pass();
+  EXPECT_FALSE(exe().IsMarked(1));
+  Pass();
+  EXPECT_EQ(calls, (std::vector<int>{1, 1, 1}));
+
+  calls.clear();
+  failuresLeft = 1;
+  exe().ExecuteImmediateHandler(1);
+  EXPECT_TRUE(exe().IsMarked(1)) << "an immediate run that failed is retried by the next pass";
+  Pass();
+  EXPECT_FALSE(exe().IsMarked(1));
+  EXPECT_EQ(calls, (std::vector<int>{1, 1}));
+
+  calls.clear();
+  exe().RetryHandler(3);
+  EXPECT_TRUE(exe().IsMarked(3));
+  Pass();
+  EXPECT_EQ(calls, (std::vector<int>{3}));
+}

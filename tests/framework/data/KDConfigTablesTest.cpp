@@ -350,3 +350,32 @@ TEST_F(ConfigTables, AMissingRequiredKeyFailsNamingTableRecordAndKey) {
   vo.Fields(w);
   EXPECT_EQ(out, Vanto::Json::parse(R"({"ID":"L9","Path":"","Order":0})"));
 }
+
+// A number that does not fit its field fails the load with the table, record and field named;
+// nothing wraps, and the table stays empty.
+TEST_F(ConfigTables, NumbersOutsideTheFieldsRangeFailTheLoad) {
+  struct Case {
+    const char* records;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"([{"ID":1},{"ID":-4294967297}])", "table text: record [1]: field 'ID': expected an integer from -2147483648"},
+      {R"([{"ID":4294967295}])", "record [0]: field 'ID': expected an integer from"},
+      {R"([{"ID":1e20}])", "record [0]: field 'ID': expected an integer from"},
+      {R"([{"ID":1,"Steps":[1,3000000000]}])", "record [0]: field 'Steps': item 1: expected an integer from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    TipCfgMgr mgr;
+    try {
+      mgr.Init(Text(c.records));
+      ADD_FAILURE() << "loaded";
+    } catch (const Vanto::FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(mgr.ItemTable().empty());
+  }
+  TipCfgMgr deep;
+  EXPECT_THROW(deep.Init(Text("[{\"ID\":1,\"Steps\":" + std::string(100000, '[') + std::string(100000, ']') + "}]")),
+               Vanto::ParseError);
+}

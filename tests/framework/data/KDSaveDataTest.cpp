@@ -2,7 +2,11 @@
 // failure or crash during a write loses the previous file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,4 +169,44 @@ TEST_F(SaveStore, NamesMustBePlainFileNames) {
     EXPECT_THROW(store.WriteData(bad, "x"), Vanto::ArgumentError) << bad;
     EXPECT_THROW(store.ReadData(bad), Vanto::ArgumentError) << bad;
   }
+}
+
+// A FIFO under the name is never opened for reading (that would wait for a writer for ever): a
+// read is an error that says so, and a write does not block either.
+TEST_F(SaveStore, FilesThatAreNotRegularAreNeverReadAndNeverBlock) {
+  ASSERT_EQ(::mkfifo((dir / kName).c_str(), 0600), 0);
+  try {
+    store.ReadData(kName);
+    ADD_FAILURE() << "read";
+  } catch (const std::system_error& e) {
+    EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(store.isExists(kName));
+  fs::create_directory(dir / KDSaveData::BackupName(kName));
+  EXPECT_THROW(store.ReadData(KDSaveData::BackupName(kName)), std::system_error);
+  EXPECT_TRUE(store.WriteData(kName, "level 1 won")) << "returns instead of waiting on the FIFO";
+  EXPECT_EQ(store.ReadData(kName), "level 1 won");
+}
+
+// Write() tells the caller what failed without logging; a read error is a system error, never
+// a damaged file.
+TEST_F(SaveStore, FailuresCarryTheirKind) {
+  ASSERT_TRUE(store.WriteData(kName, "level 3 won"));
+  if (fs::exists("/dev/full")) {
+    fs::create_symlink("/dev/full", dir / KDSaveData::TempName(kName));
+    const KDSaveData::WriteResult r = store.Write(kName, "level 4 won");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, ENOSPC);
+    EXPECT_TRUE(Vanto::Debug::Captured().empty()) << "the caller logs";
+    fs::remove(dir / KDSaveData::TempName(kName));
+  }
+  store.SetReadHook([](std::string_view name) { return name == kName ? EIO : 0; });
+  try {
+    store.ReadData(kName);
+    ADD_FAILURE() << "read";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EIO);
+  }
+  store.SetReadHook(nullptr);
+  EXPECT_EQ(store.ReadData(kName), "level 3 won");
 }

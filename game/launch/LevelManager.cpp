@@ -14,6 +14,14 @@ void LevelBaseCommand::createLevel() {
     Vanto::Debug::LogWarning("LevelManager: no level to load");
     return;
   }
+  if (!Vanto::SceneManager::SceneExists(level->Path)) {
+    // A table naming a scene that is not packed must not strand the player on the title card.
+    Vanto::Debug::LogError("LevelManager: level '" + level->ID + "' names the scene '" + level->Path +
+                           "', which the content does not have; back to the stage select");
+    if (Vanto::SceneManager::SceneExists(LevelManager::StageSceneName))
+      Kordo::KDDirector::SP().LoadScene(LevelManager::StageSceneName);
+    return;
+  }
   Kordo::KDDirector::SP().LoadScene(level->Path);
 }
 

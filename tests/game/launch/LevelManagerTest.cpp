@@ -46,7 +46,8 @@ protected:
     t.content().Write("Configs/LevelCfg.json", R"([
       {"ID": "A", "Path": "SceneA", "Order": 0, "NextID": "B"},
       {"ID": "B", "Path": "SceneB", "Order": 1, "NextID": "C"},
-      {"ID": "C", "Path": "SceneC", "Order": 2, "NextID": ""}])");
+      {"ID": "C", "Path": "SceneC", "Order": 2, "NextID": ""},
+      {"ID": "D", "Path": "NotPacked", "Order": 3, "NextID": ""}])");  // outside the chain
     t.app().Start();
     Game::LevelVoCfgMgr::SP().Clear();
     ASSERT_TRUE(Game::LevelVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelCfg")));
@@ -100,6 +101,17 @@ TEST_F(LevelChain, CreateGoesThroughTheTitleSceneResetDoesNot) {
   levels().BackLevelScene();
   t.Step(1);
   EXPECT_EQ(Active(), "StageScene");
+}
+
+TEST_F(LevelChain, ALevelWhoseSceneIsMissingLeadsBackToTheStageSelect) {
+  levels().CreateLevel("D");
+  t.Step(1);
+  ASSERT_EQ(Active(), "LevelName");
+  Vanto::Debug::ClearCaptured();
+  levels().LoadLevel();
+  t.Step(1);
+  EXPECT_EQ(Active(), "StageScene") << "not stranded on the title card";
+  EXPECT_TRUE(Vanto::Debug::Contains("level 'D' names the scene 'NotPacked'", Vanto::LogLevel::Error));
 }
 
 TEST_F(LevelChain, TheCurrentLevelIsACopy) {

@@ -16,9 +16,11 @@ struct LogState {
   bool echo = std::getenv("VANTO_LOG_QUIET") == nullptr;
 };
 
+// Never destroyed: a worker thread (a long track's converter) may still log while the process
+// runs its exit handlers, and must not find the log freed under it.
 LogState& State() {
-  static LogState state;
-  return state;
+  static LogState* state = new LogState;
+  return *state;
 }
 
 const char* Prefix(LogLevel level) {

@@ -164,19 +164,19 @@ void CollectMachines(Vanto::Stagebit* s, bool children, std::vector<Vanto::Ref<F
 class BroadcastEvent : public DelayedAction {
 public:
   FsmEnum<BroadcastScope> scope;
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmEvent sendEvent;
   FsmBool excludeSelf;
   void Reset() override {
     DelayedAction::Reset();
     scope = BroadcastScope::Object;
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     sendEvent = {};
     excludeSelf = false;
   }
   void Fields(Vanto::FieldVisitor& v) override {
     v("scope", scope);
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("sendEvent", sendEvent);
     v("delay", delay);
     v("excludeSelf", excludeSelf);
@@ -192,7 +192,7 @@ protected:
       Vanto::Scene scene = owner ? owner->GetScene() : Vanto::SceneManager::GetActiveScene();
       for (Vanto::Stagebit* root : scene.GetRootStagebits()) CollectMachines(root, true, machines);
     } else {
-      CollectMachines(gameObject.Get(Machine()), scope.Value() == BroadcastScope::ObjectAndChildren, machines);
+      CollectMachines(stagebit.Get(Machine()), scope.Value() == BroadcastScope::ObjectAndChildren, machines);
     }
     for (auto& m : machines) {
       Fsm* f = m.Get();
@@ -271,7 +271,7 @@ RegisterAction<SendEventAction> regSendEvent(
     "Sends `sendEvent` to `eventTarget` after `delay` seconds (0: at once), then finishes; leaving the state cancels it.");
 RegisterAction<BroadcastEvent> regBroadcastEvent(
     "BroadcastEvent", "Flow",
-    "Sends `sendEvent` to every machine of `gameObject` (`scope` Object), of it and its children (ObjectAndChildren) "
+    "Sends `sendEvent` to every machine of `stagebit` (`scope` Object), of it and its children (ObjectAndChildren) "
     "or of the whole scene (Scene), after `delay` seconds.");
 RegisterAction<RandomEvent> regRandomEvent(
     "RandomEvent", "Flow",

@@ -10,16 +10,16 @@ namespace {
 
 class SetLanguageText : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmString table;
   FsmString key;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     table = std::string();
     key = std::string();
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("table", table);
     v("key", key);
   }
@@ -29,7 +29,7 @@ public:
   }
   void OnEnter() override {
     Finish();
-    Vanto::Stagebit* s = gameObject.Get(Machine());
+    Vanto::Stagebit* s = stagebit.Get(Machine());
     if (!s || !s->GetComponent<Vanto::Text>()) {
       LogWarning(s ? "'" + s->Name() + "' has no Text to show the text on" : std::string("no object to show the text on"));
       return;

@@ -33,7 +33,7 @@ namespace {
 
 class SendMessageAction : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmEnum<MessageDelivery> delivery;
   FsmString method;
   FsmEnum<MessageArgument> argument;
@@ -44,7 +44,7 @@ public:
   FsmObject objectValue;
   FsmBool requireReceiver;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     delivery = MessageDelivery::Self;
     method = std::string();
     argument = MessageArgument::None;
@@ -56,7 +56,7 @@ public:
     requireReceiver = false;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("delivery", delivery);
     v("method", method);
     v("argument", argument);
@@ -83,7 +83,7 @@ private:
       LogWarning("no message name in 'method'");
       return;
     }
-    Vanto::Stagebit* s = ObjectOrWarn(*this, gameObject, "object to send '" + name + "' to");
+    Vanto::Stagebit* s = ObjectOrWarn(*this, stagebit, "object to send '" + name + "' to");
     if (!s) return;
     Vanto::Boxed arg;
     switch (argument.Value()) {
@@ -115,7 +115,7 @@ private:
 
 RegisterAction<SendMessageAction> regSendMessage(
     "SendMessage", "Messages",
-    "Calls the message `method` on the components of `gameObject` (`delivery` Self), of it and its parents (Upwards) "
+    "Calls the message `method` on the components of `stagebit` (`delivery` Self), of it and its parents (Upwards) "
     "or of it and its children (Broadcast), with an `argument` of kind None, Int, Float, String, Bool or Object "
     "taken from `intValue`, `floatValue`, `stringValue`, `boolValue` or `objectValue`; with `requireReceiver` a "
     "message nobody takes is a warning.");

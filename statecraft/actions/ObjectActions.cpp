@@ -17,25 +17,25 @@ namespace {
 
 class SetActive : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmBool activate;
   FsmBool children;
   FsmBool resetOnExit;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     activate = true;
     children = false;
     resetOnExit = false;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("activate", activate);
     v("children", children);
     v("resetOnExit", resetOnExit);
   }
   void OnEnter() override {
     changed_.clear();
-    if (Vanto::Stagebit* s = ObjectOrWarn(*this, gameObject)) {
+    if (Vanto::Stagebit* s = ObjectOrWarn(*this, stagebit)) {
       if (children.Value()) {
         Vanto::Transform* t = s->GetTransform();
         for (int i = 0; i < t->ChildCount(); ++i) changed_.push_back({t->GetChild(i)->GetStagebit(), false});
@@ -134,18 +134,18 @@ public:
 
 class SetParent : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmObject parent;
   FsmBool worldPositionStays;
   FsmBool resetLocalPosition;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     parent.SetNone();
     worldPositionStays = true;
     resetLocalPosition = false;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("parent", parent);
     v("worldPositionStays", worldPositionStays);
     v("resetLocalPosition", resetLocalPosition);
@@ -157,7 +157,7 @@ public:
 
 private:
   void Run() {
-    Vanto::Stagebit* s = ObjectOrWarn(*this, gameObject);
+    Vanto::Stagebit* s = ObjectOrWarn(*this, stagebit);
     if (!s) return;
     Vanto::Transform* p = nullptr;
     if (!parent.Value().IsNone()) {
@@ -252,7 +252,7 @@ private:
 constexpr const char* G = "Objects";
 RegisterAction<SetActive> regSetActive(
     "SetActive", G,
-    "Activates (`activate` true) or deactivates `gameObject`, or with `children` each of its direct children "
+    "Activates (`activate` true) or deactivates `stagebit`, or with `children` each of its direct children "
     "instead; `resetOnExit` puts back what it changed when the state is left.");
 RegisterAction<FindObject> regFindObject(
     "FindObject", G,
@@ -261,7 +261,7 @@ RegisterAction<FindObject> regFindObject(
     "`storeResult` and sends `found` or `notFound`.");
 RegisterAction<SetParent> regSetParent(
     "SetParent", G,
-    "Makes `parent` the parent of `gameObject` (none: a root of the scene), keeping its world placement with "
+    "Makes `parent` the parent of `stagebit` (none: a root of the scene), keeping its world placement with "
     "`worldPositionStays`; `resetLocalPosition` then puts it at the parent's origin.");
 RegisterAction<InstantiateTemplate> regInstantiateTemplate(
     "InstantiateTemplate", G,

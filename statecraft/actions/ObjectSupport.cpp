@@ -17,10 +17,10 @@ ObjectValue ValueOf(Vanto::Object* object) {
   return v;
 }
 
-Vanto::Stagebit* ObjectOrWarn(const FsmAction& action, const FsmOwnerDefault& gameObject, const std::string& needed) {
-  Vanto::Stagebit* s = gameObject.Get(action.Machine());
+Vanto::Stagebit* ObjectOrWarn(const FsmAction& action, const FsmOwnerDefault& stagebit, const std::string& needed) {
+  Vanto::Stagebit* s = stagebit.Get(action.Machine());
   if (!s)
-    action.LogWarning("input 'gameObject' names no object (none or destroyed)" +
+    action.LogWarning("input 'stagebit' names no object (none or destroyed)" +
                       (needed.empty() ? std::string() : ", so no " + needed));
   return s;
 }

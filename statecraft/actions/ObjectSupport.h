@@ -20,15 +20,15 @@ enum class Space { World, Self };
 Vanto::Stagebit* StagebitOf(const ObjectValue& value);
 ObjectValue ValueOf(Vanto::Object* object);
 
-// The object `gameObject` names; null, after a warning, when it is none or gone. `needed` names
+// The object `stagebit` names; null, after a warning, when it is none or gone. `needed` names
 // what the action wanted of it, for the warning.
-Vanto::Stagebit* ObjectOrWarn(const FsmAction& action, const FsmOwnerDefault& gameObject, const std::string& needed = {});
+Vanto::Stagebit* ObjectOrWarn(const FsmAction& action, const FsmOwnerDefault& stagebit, const std::string& needed = {});
 
-// The component of kind T on the object `gameObject` names; null, after a warning naming what
+// The component of kind T on the object `stagebit` names; null, after a warning naming what
 // is missing, when there is no object or no such component.
 template <class T>
-T* ComponentOrWarn(const FsmAction& action, const FsmOwnerDefault& gameObject, const char* what) {
-  Vanto::Stagebit* s = ObjectOrWarn(action, gameObject, what);
+T* ComponentOrWarn(const FsmAction& action, const FsmOwnerDefault& stagebit, const char* what) {
+  Vanto::Stagebit* s = ObjectOrWarn(action, stagebit, what);
   if (!s) return nullptr;
   T* c = s->GetComponent<T>();
   if (!c) action.LogWarning("object '" + s->Name() + "' has no " + what);

@@ -25,20 +25,20 @@ namespace Statecraft::Actions {
 
 namespace {
 
-// A job on the Rigidbody2D of gameObject, on entry or every frame; without one it warns once
+// A job on the Rigidbody2D of stagebit, on entry or every frame; without one it warns once
 // and finishes.
 class BodyAction : public EveryFrameAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   void Reset() override {
     EveryFrameAction::Reset();
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
   }
 
 protected:
   virtual void Apply(Vanto::Rigidbody2D& body) = 0;
   void Run() override {
-    if (auto* rb = ComponentOrWarn<Vanto::Rigidbody2D>(*this, gameObject, "Rigidbody2D")) Apply(*rb);
+    if (auto* rb = ComponentOrWarn<Vanto::Rigidbody2D>(*this, stagebit, "Rigidbody2D")) Apply(*rb);
     else Finish();
   }
 };
@@ -55,7 +55,7 @@ public:
     y.SetNone();
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("vector", vector);
     v("x", x);
     v("y", y);
@@ -81,7 +81,7 @@ public:
     mode = Vanto::ForceMode2D::Force;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("force", force);
     v("mode", mode);
     v("everyFrame", everyFrame);
@@ -106,7 +106,7 @@ public:
     gravityScale = 1.0f;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("gravityScale", gravityScale);
     v("everyFrame", everyFrame);
   }
@@ -117,21 +117,21 @@ protected:
 
 class SetColliderEnabled : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmBool enabled;
   FsmBool allColliders;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     enabled = true;
     allColliders = true;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("enabled", enabled);
     v("allColliders", allColliders);
   }
   void OnEnter() override {
-    if (auto* first = ComponentOrWarn<Vanto::Collider2D>(*this, gameObject, "2D collider")) {
+    if (auto* first = ComponentOrWarn<Vanto::Collider2D>(*this, stagebit, "2D collider")) {
       if (allColliders.Value()) {
         // Gathered first: switching one may run code that changes the object.
         std::vector<Vanto::Ref<Vanto::Collider2D>> all;
@@ -190,18 +190,18 @@ private:
 
 RegisterAction<SetVelocity> regSetVelocity(
     "SetVelocity", "Physics",
-    "Sets the velocity of the Rigidbody2D of `gameObject` to `vector`; `x` or `y` override one axis (alone, they "
+    "Sets the velocity of the Rigidbody2D of `stagebit` to `vector`; `x` or `y` override one axis (alone, they "
     "keep the other).");
 RegisterAction<AddForce> regAddForce(
     "AddForce", "Physics",
-    "Pushes the Rigidbody2D of `gameObject` by `force`: over the next fixed step (`mode` Force; with `everyFrame` a "
+    "Pushes the Rigidbody2D of `stagebit` by `force`: over the next fixed step (`mode` Force; with `everyFrame` a "
     "steady push whatever the frame rate) or at once (Impulse, a change of velocity of force / mass).");
 RegisterAction<SetGravityScale> regSetGravityScale("SetGravityScale", "Physics",
-                                                   "Sets how much gravity moves the Rigidbody2D of `gameObject` "
+                                                   "Sets how much gravity moves the Rigidbody2D of `stagebit` "
                                                    "(`gravityScale` 0: none, 1: all).");
 RegisterAction<SetColliderEnabled> regSetColliderEnabled(
     "SetColliderEnabled", "Physics",
-    "Turns the 2D colliders of `gameObject` on or off (`enabled`): all of them, or with `allColliders` false the first.");
+    "Turns the 2D colliders of `stagebit` on or off (`enabled`): all of them, or with `allColliders` false the first.");
 RegisterAction<CollisionEvent> regCollisionEvent(
     "CollisionEvent", "Physics",
     "While its state is active, sends `sendEvent` when the machine's object starts or stops touching a solid "

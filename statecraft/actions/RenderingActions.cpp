@@ -16,9 +16,9 @@ struct Tinted {
   Vanto::Ref<Vanto::Graphic> graphic;
 
   // Null parts after a warning when the object has neither.
-  static Tinted Of(const FsmAction& action, const FsmOwnerDefault& gameObject) {
+  static Tinted Of(const FsmAction& action, const FsmOwnerDefault& stagebit) {
     Tinted t;
-    Vanto::Stagebit* s = ObjectOrWarn(action, gameObject);
+    Vanto::Stagebit* s = ObjectOrWarn(action, stagebit);
     if (!s) return t;
     t.sprite = s->GetComponent<Vanto::SpriteRenderer>();
     t.graphic = s->GetComponent<Vanto::Graphic>();
@@ -39,14 +39,14 @@ struct Tinted {
 
 class SetSprite : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmObject sprite;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     sprite.SetNone();
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("sprite", sprite);
   }
   std::string InputProblem() const override {
@@ -64,7 +64,7 @@ public:
 
 private:
   void Run() {
-    auto* r = ComponentOrWarn<Vanto::SpriteRenderer>(*this, gameObject, "SpriteRenderer");
+    auto* r = ComponentOrWarn<Vanto::SpriteRenderer>(*this, stagebit, "SpriteRenderer");
     if (!r) return;
     const ObjectValue& v = sprite.Value();
     if (v.IsNone()) {
@@ -99,22 +99,22 @@ private:
 
 class SetColor : public EveryFrameAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmColor color;
   void Reset() override {
     EveryFrameAction::Reset();
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     color = Vanto::Color::White();
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("color", color);
     v("everyFrame", everyFrame);
   }
 
 protected:
   void Run() override {
-    Tinted t = Tinted::Of(*this, gameObject);
+    Tinted t = Tinted::Of(*this, stagebit);
     if (!t) {
       Finish();
       return;
@@ -125,22 +125,22 @@ protected:
 
 class FadeAlpha : public TimedAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmFloat alpha;
   void Reset() override {
     TimedAction::Reset();
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     alpha = 0.0f;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("alpha", alpha);
     TimedFields(v);
   }
 
 protected:
   bool Begin() override {
-    target_ = Tinted::Of(*this, gameObject);
+    target_ = Tinted::Of(*this, stagebit);
     if (!target_) return false;
     from_ = target_.Get().a;
     to_ = alpha.Value();
@@ -168,16 +168,16 @@ private:
 
 class SetSortingOrder : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmInt order;
   FsmString layerName;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     order = 0;
     layerName.SetNone();
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("order", order);
     v("layerName", layerName);
   }
@@ -186,7 +186,7 @@ public:
     return LayerProblem(layerName.Value());
   }
   void OnEnter() override {
-    if (auto* r = ComponentOrWarn<Vanto::Renderer>(*this, gameObject, "renderer")) {
+    if (auto* r = ComponentOrWarn<Vanto::Renderer>(*this, stagebit, "renderer")) {
       r->sortingOrder(order.Value());
       if (!layerName.IsNone()) {
         if (std::string problem = LayerProblem(layerName.Value()); problem.empty()) r->sortingLayerName(layerName.Value());
@@ -207,16 +207,16 @@ constexpr const char* G = "Rendering";
 RegisterAction<SetSprite> regSetSprite(
     "SetSprite", G,
     "Shows the sprite `sprite` (a sprite path, or an object variable holding one; none clears it) in the "
-    "SpriteRenderer of `gameObject`.");
+    "SpriteRenderer of `stagebit`.");
 RegisterAction<SetColor> regSetColor("SetColor", G,
-                                     "Sets the colour of the SpriteRenderer or UI Graphic of `gameObject` to `color`.");
+                                     "Sets the colour of the SpriteRenderer or UI Graphic of `stagebit` to `color`.");
 RegisterAction<FadeAlpha> regFadeAlpha(
     "FadeAlpha", G,
-    "Fades the alpha of the SpriteRenderer or UI Graphic of `gameObject` from its value on entry to `alpha` over "
+    "Fades the alpha of the SpriteRenderer or UI Graphic of `stagebit` from its value on entry to `alpha` over "
     "`time` seconds with `ease`, then sends `finishEvent`.");
 RegisterAction<SetSortingOrder> regSetSortingOrder(
     "SetSortingOrder", G,
-    "Sets the sorting order of the renderer of `gameObject` to `order`, and its sorting layer to `layerName` when "
+    "Sets the sorting order of the renderer of `stagebit` to `order`, and its sorting layer to `layerName` when "
     "that is set.");
 
 }  // namespace

@@ -64,16 +64,16 @@ struct VectorInputs {
 template <Channel C>
 class SetTransform : public EveryFrameAction, VectorInputs {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmEnum<Space> space;
   void Reset() override {
     EveryFrameAction::Reset();
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     ResetVector();
     space = Space::Self;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     VectorFields(v);
     if constexpr (C != Channel::Scale) v("space", space);
     v("everyFrame", everyFrame);
@@ -82,7 +82,7 @@ public:
 
 protected:
   void Run() override {
-    Vanto::Stagebit* s = ObjectOrWarn(*this, gameObject);
+    Vanto::Stagebit* s = ObjectOrWarn(*this, stagebit);
     if (!s) {
       Finish();
       return;
@@ -96,16 +96,16 @@ protected:
 template <Channel C>
 class TransformTo : public TimedAction, VectorInputs {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmEnum<Space> space;
   void Reset() override {
     TimedAction::Reset();
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     ResetVector();
     space = Space::Self;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     VectorFields(v);
     if constexpr (C != Channel::Scale) v("space", space);
     TimedFields(v);
@@ -114,7 +114,7 @@ public:
 
 protected:
   bool Begin() override {
-    Vanto::Stagebit* s = ObjectOrWarn(*this, gameObject);
+    Vanto::Stagebit* s = ObjectOrWarn(*this, stagebit);
     if (!s) return false;
     transform_ = s->GetTransform();
     space_ = C == Channel::Scale ? Space::Self : space.Value();
@@ -138,26 +138,26 @@ private:
 constexpr const char* G = "Transform";
 RegisterAction<SetTransform<Channel::Position>> regSetPosition(
     "SetPosition", G,
-    "Sets the position of `gameObject` to `vector`, with `x`, `y`, `z` (when set) overriding single components, in "
+    "Sets the position of `stagebit` to `vector`, with `x`, `y`, `z` (when set) overriding single components, in "
     "`space` World or Self (relative to the parent).");
 RegisterAction<SetTransform<Channel::Rotation>> regSetRotation(
     "SetRotation", G,
-    "Sets the Euler angles (degrees) of `gameObject` to `vector`, with `x`, `y`, `z` (when set) overriding single "
+    "Sets the Euler angles (degrees) of `stagebit` to `vector`, with `x`, `y`, `z` (when set) overriding single "
     "angles; `z` alone turns it in the plane. `space` World or Self.");
 RegisterAction<SetTransform<Channel::Scale>> regSetScale(
     "SetScale", G,
-    "Sets the local scale of `gameObject` to `vector`, with `x`, `y`, `z` (when set) overriding single components.");
+    "Sets the local scale of `stagebit` to `vector`, with `x`, `y`, `z` (when set) overriding single components.");
 RegisterAction<TransformTo<Channel::Position>> regMoveTo(
     "MoveTo", G,
-    "Moves `gameObject` from its position on entry to `vector` (`x`, `y`, `z` override single components) over "
+    "Moves `stagebit` from its position on entry to `vector` (`x`, `y`, `z` override single components) over "
     "`time` seconds with `ease`, in `space` World or Self, then sends `finishEvent`.");
 RegisterAction<TransformTo<Channel::Rotation>> regRotateTo(
     "RotateTo", G,
-    "Turns `gameObject` from its Euler angles on entry to `vector` (`x`, `y`, `z` override single angles) over "
+    "Turns `stagebit` from its Euler angles on entry to `vector` (`x`, `y`, `z` override single angles) over "
     "`time` seconds with `ease`, angle by angle as given (0 to 360 is a whole turn), then sends `finishEvent`.");
 RegisterAction<TransformTo<Channel::Scale>> regScaleTo(
     "ScaleTo", G,
-    "Scales `gameObject` from its local scale on entry to `vector` (`x`, `y`, `z` override single components) "
+    "Scales `stagebit` from its local scale on entry to `vector` (`x`, `y`, `z` override single components) "
     "over `time` seconds with `ease`, then sends `finishEvent`.");
 
 }  // namespace

@@ -13,22 +13,22 @@ namespace {
 
 class SetText : public EveryFrameAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmString text;
   void Reset() override {
     EveryFrameAction::Reset();
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     text = std::string();
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("text", text);
     v("everyFrame", everyFrame);
   }
 
 protected:
   void Run() override {
-    auto* t = ComponentOrWarn<Vanto::Text>(*this, gameObject, "Text");
+    auto* t = ComponentOrWarn<Vanto::Text>(*this, stagebit, "Text");
     if (!t) {
       Finish();
       return;
@@ -39,18 +39,18 @@ protected:
 
 class SetImageSprite : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmObject sprite;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     sprite.SetNone();
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("sprite", sprite);
   }
   void OnEnter() override {
-    if (auto* image = ComponentOrWarn<Vanto::Image>(*this, gameObject, "Image")) Apply(*image);
+    if (auto* image = ComponentOrWarn<Vanto::Image>(*this, stagebit, "Image")) Apply(*image);
     Finish();
   }
 
@@ -74,28 +74,28 @@ private:
 
 class SetButtonEnabled : public FsmAction {
 public:
-  FsmOwnerDefault gameObject;
+  FsmOwnerDefault stagebit;
   FsmBool enabled;
   void Reset() override {
-    gameObject = FsmOwnerDefault::Owner();
+    stagebit = FsmOwnerDefault::Owner();
     enabled = true;
   }
   void Fields(Vanto::FieldVisitor& v) override {
-    v("gameObject", gameObject);
+    v("stagebit", stagebit);
     v("enabled", enabled);
   }
   void OnEnter() override {
-    if (auto* b = ComponentOrWarn<Vanto::Button>(*this, gameObject, "Button")) b->Interactable(enabled.Value());
+    if (auto* b = ComponentOrWarn<Vanto::Button>(*this, stagebit, "Button")) b->Interactable(enabled.Value());
     Finish();
   }
 };
 
-RegisterAction<SetText> regSetText("SetText", "UI", "Sets the string of the Text of `gameObject` to `text`.");
+RegisterAction<SetText> regSetText("SetText", "UI", "Sets the string of the Text of `stagebit` to `text`.");
 RegisterAction<SetImageSprite> regSetImageSprite(
     "SetImageSprite", "UI",
-    "Shows the sprite asset `sprite` (a path, or \"<atlas>#<name>\") in the Image of `gameObject`; none clears it.");
+    "Shows the sprite asset `sprite` (a path, or \"<atlas>#<name>\") in the Image of `stagebit`; none clears it.");
 RegisterAction<SetButtonEnabled> regSetButtonEnabled(
-    "SetButtonEnabled", "UI", "Makes the Button of `gameObject` take clicks (`enabled`) or refuse them.");
+    "SetButtonEnabled", "UI", "Makes the Button of `stagebit` take clicks (`enabled`) or refuse them.");
 
 }  // namespace
 

@@ -99,7 +99,7 @@ TEST(MessageActions, AMissingReceiverIsAWarningOnlyWhenRequired) {
   } cases[] = {
       {R"("method": "Nope", "requireReceiver": true)", "message 'Nope' has no receiver on 'Mid'"},
       {R"("method": "Nope")", nullptr},
-      {R"("method": "Ping", "gameObject": {"var": "nobody"})", "input 'gameObject' names no object (none or destroyed), so no object to send 'Ping' to"},
+      {R"("method": "Ping", "stagebit": {"var": "nobody"})", "input 'stagebit' names no object (none or destroyed), so no object to send 'Ping' to"},
       {R"("method": "TakeObject", "argument": "Object", "objectValue": "Sprites/Ball")",
        "objectValue 'Sprites/Ball' is an asset, not a scene object; 'TakeObject' not sent"},
   };

@@ -40,7 +40,7 @@ TEST(ObjectActions, SetActiveChangesTheObjectOrItsChildrenAndCanUndoOnExit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VantoTest::TestApp t;
-    const std::string states = R"([{"name": "S", "actions": [{"type": "SetActive", "inputs": {"gameObject": {"ref": 2}, )" +
+    const std::string states = R"([{"name": "S", "actions": [{"type": "SetActive", "inputs": {"stagebit": {"ref": 2}, )" +
                                std::string(c.inputs) + R"(}}], "transitions": {"Leave": "Out"}}, {"name": "Out"}])";
     ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", states) + ", " + target + "]")) << ActionTest::Errors();
     if (c.leave) ActionTest::MachineOn("Obj")->SendEvent("Leave");
@@ -144,7 +144,7 @@ TEST(ObjectActions, SetParentMovesTheObjectUnderItsNewParent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inputs);
     VantoTest::TestApp t;
-    const std::string states = R"([{"name": "S", "actions": [{"type": "SetParent", "inputs": {"gameObject": {"ref": 4}, )" +
+    const std::string states = R"([{"name": "S", "actions": [{"type": "SetParent", "inputs": {"stagebit": {"ref": 4}, )" +
                                std::string(c.inputs) + R"(}}], "transitions": {"FINISHED": "Done"}}, {"name": "Done"}])";
     ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", states) + ", " + scene + "]")) << ActionTest::Errors();
     EXPECT_EQ(State("Obj"), "Done");
@@ -161,7 +161,7 @@ TEST(ObjectActions, SetParentMovesTheObjectUnderItsNewParent) {
 TEST(ObjectActions, SetParentRefusesToMakeAnObjectItsOwnDescendant) {
   VantoTest::TestApp t;
   ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", R"([
-      {"name": "S", "actions": [{"type": "SetParent", "inputs": {"gameObject": {"ref": 2}, "parent": {"ref": 3}}}],
+      {"name": "S", "actions": [{"type": "SetParent", "inputs": {"stagebit": {"ref": 2}, "parent": {"ref": 3}}}],
        "transitions": {"FINISHED": "Done"}}, {"name": "Done"}])") +
                                  R"(, {"id": 2, "name": "Top", "children": [{"id": 3, "name": "Under"}]}])"))
       << ActionTest::Errors();

@@ -133,8 +133,8 @@ TEST(PhysicsActions, AMissingBodyOrColliderIsOneWarningAndTheActionFinishes) {
       {R"({"type": "AddForce", "inputs": {"force": [1, 0], "everyFrame": true}})", "object 'Obj' has no Rigidbody2D"},
       {R"({"type": "SetGravityScale", "inputs": {"everyFrame": true}})", "object 'Obj' has no Rigidbody2D"},
       {R"({"type": "SetColliderEnabled"})", "object 'Obj' has no 2D collider"},
-      {R"({"type": "SetVelocity", "inputs": {"gameObject": {"var": "nobody"}, "everyFrame": true}})",
-       "input 'gameObject' names no object (none or destroyed), so no Rigidbody2D"},
+      {R"({"type": "SetVelocity", "inputs": {"stagebit": {"var": "nobody"}, "everyFrame": true}})",
+       "input 'stagebit' names no object (none or destroyed), so no Rigidbody2D"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);

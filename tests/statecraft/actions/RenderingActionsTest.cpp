@@ -64,7 +64,7 @@ TEST(RenderingActions, SetSpriteShowsThePictureOfAPathOrAVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inputs);
     VantoTest::TestApp t;
-    ASSERT_TRUE(Load(t, OneAction("SetSprite", std::string(R"("gameObject": {"ref": 2}, )") + c.inputs))) << ActionTest::Errors();
+    ASSERT_TRUE(Load(t, OneAction("SetSprite", std::string(R"("stagebit": {"ref": 2}, )") + c.inputs))) << ActionTest::Errors();
     EXPECT_EQ(State("Obj"), "Done");
     const auto& s = Pic()->sprite();
     EXPECT_EQ(s ? s->Reference() : "", c.shown);
@@ -77,9 +77,9 @@ TEST(RenderingActions, SetColorTintsASpriteRendererOrAUIGraphic) {
     bool sprite;  // else the panel
     Vanto::Color want;
   } cases[] = {
-      {R"("gameObject": {"ref": 2}, "color": "#FF000080")", true, {1, 0, 0, 128 / 255.0f}},
-      {R"("gameObject": {"ref": 3}, "color": [0.5, 0.5, 1])", false, {0.5f, 0.5f, 1, 1}},
-      {R"("gameObject": {"ref": 3}, "color": {"var": "tint"})", false, {0.1f, 0.2f, 0.3f, 0.4f}},
+      {R"("stagebit": {"ref": 2}, "color": "#FF000080")", true, {1, 0, 0, 128 / 255.0f}},
+      {R"("stagebit": {"ref": 3}, "color": [0.5, 0.5, 1])", false, {0.5f, 0.5f, 1, 1}},
+      {R"("stagebit": {"ref": 3}, "color": {"var": "tint"})", false, {0.1f, 0.2f, 0.3f, 0.4f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inputs);
@@ -105,7 +105,7 @@ TEST(RenderingActions, FadeAlphaEasesOnlyTheAlphaAndEndsExactly) {
     SCOPED_TRACE(c.ease);
     VantoTest::TestApp t;
     ASSERT_TRUE(Load(t, OneAction("FadeAlpha",
-                                  R"("gameObject": {"ref": )" + std::to_string(c.ref) + R"(}, "alpha": )" + std::to_string(c.to) +
+                                  R"("stagebit": {"ref": )" + std::to_string(c.ref) + R"(}, "alpha": )" + std::to_string(c.to) +
                                       R"(, "time": 1, "ease": ")" + c.ease + R"(", "finishEvent": "Faded")",
                                   "Faded")))
         << ActionTest::Errors();
@@ -137,7 +137,7 @@ TEST(RenderingActions, SetSortingOrderSetsTheOrderAndAnOptionalLayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inputs);
     VantoTest::TestApp t;
-    ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", OneAction("SetSortingOrder", std::string(R"("gameObject": {"ref": 2}, )") + c.inputs),
+    ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", OneAction("SetSortingOrder", std::string(R"("stagebit": {"ref": 2}, )") + c.inputs),
                                                     R"([{"name": "layer", "type": "string", "value": "Sky"}])") +
                                    ", " + kTargets + "]"))
         << ActionTest::Errors();
@@ -153,17 +153,17 @@ TEST(StandardActions, AMissingObjectOrComponentIsOneWarningAndTheActionFinishes)
     const char* inputs;
     const char* warning;
   } cases[] = {
-      {"SetSprite", R"("gameObject": {"ref": 4}, "sprite": "Sprites/Blue")", "object 'Bare' has no SpriteRenderer"},
-      {"SetSprite", R"("gameObject": {"ref": 3}, "sprite": "Sprites/Blue")", "object 'Panel' has no SpriteRenderer"},
-      {"SetSprite", R"("gameObject": {"ref": 2}, "sprite": {"var": "obj"})", "input 'sprite' holds a scene object"},
-      {"SetColor", R"("gameObject": {"ref": 4}, "everyFrame": true)", "object 'Bare' has no SpriteRenderer or UI Graphic"},
-      {"FadeAlpha", R"("gameObject": {"ref": 4})", "object 'Bare' has no SpriteRenderer or UI Graphic"},
-      {"SetSortingOrder", R"("gameObject": {"ref": 3})", "object 'Panel' has no renderer"},
-      {"SetPosition", R"("gameObject": {"var": "none"}, "x": 1, "everyFrame": true)", "input 'gameObject' names no object"},
-      {"MoveTo", R"("gameObject": {"var": "none"}, "x": 1)", "input 'gameObject' names no object"},
-      {"SetActive", R"("gameObject": {"var": "none"})", "input 'gameObject' names no object"},
-      {"SetParent", R"("gameObject": {"var": "none"})", "input 'gameObject' names no object"},
-      {"SetParent", R"("gameObject": {"ref": 4}, "parent": "Sprites/Blue")", "input 'parent' holds no scene object"},
+      {"SetSprite", R"("stagebit": {"ref": 4}, "sprite": "Sprites/Blue")", "object 'Bare' has no SpriteRenderer"},
+      {"SetSprite", R"("stagebit": {"ref": 3}, "sprite": "Sprites/Blue")", "object 'Panel' has no SpriteRenderer"},
+      {"SetSprite", R"("stagebit": {"ref": 2}, "sprite": {"var": "obj"})", "input 'sprite' holds a scene object"},
+      {"SetColor", R"("stagebit": {"ref": 4}, "everyFrame": true)", "object 'Bare' has no SpriteRenderer or UI Graphic"},
+      {"FadeAlpha", R"("stagebit": {"ref": 4})", "object 'Bare' has no SpriteRenderer or UI Graphic"},
+      {"SetSortingOrder", R"("stagebit": {"ref": 3})", "object 'Panel' has no renderer"},
+      {"SetPosition", R"("stagebit": {"var": "none"}, "x": 1, "everyFrame": true)", "input 'stagebit' names no object"},
+      {"MoveTo", R"("stagebit": {"var": "none"}, "x": 1)", "input 'stagebit' names no object"},
+      {"SetActive", R"("stagebit": {"var": "none"})", "input 'stagebit' names no object"},
+      {"SetParent", R"("stagebit": {"var": "none"})", "input 'stagebit' names no object"},
+      {"SetParent", R"("stagebit": {"ref": 4}, "parent": "Sprites/Blue")", "input 'parent' holds no scene object"},
       {"FindObject", R"("root": "Sprites/Blue", "name": "X", "storeResult": {"var": "obj"})", "input 'root' holds no scene object"},
   };
   for (const Case& c : cases) {

@@ -37,7 +37,7 @@ const char* kParent = R"({"name": "Parent", "position": [10, 0, 0], "rotation": 
     "children": [{"id": 2, "name": "Kid", "position": [1, 1, 0], "rotation": [0, 0, 10], "scale": [2, 3, 1]}]})";
 
 std::string OneAction(const std::string& type, const std::string& inputs, const char* leaveOn = "FINISHED") {
-  return R"([{"name": "S", "actions": [{"type": ")" + type + R"(", "inputs": {"gameObject": {"ref": 2}, )" + inputs +
+  return R"([{"name": "S", "actions": [{"type": ")" + type + R"(", "inputs": {"stagebit": {"ref": 2}, )" + inputs +
          R"(}}], "transitions": {")" + leaveOn + R"(": "Done"}}, {"name": "Done"}])";
 }
 

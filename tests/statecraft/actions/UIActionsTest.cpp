@@ -88,9 +88,9 @@ TEST(UIActions, AMissingComponentOrSpriteIsOneWarningAndTheActionFinishes) {
     const char* action;
     const char* warning;
   } cases[] = {
-      {R"({"type": "SetText", "inputs": {"gameObject": {"ref": 9}, "text": "x", "everyFrame": true}})", "object 'Bare' has no Text"},
-      {R"({"type": "SetImageSprite", "inputs": {"gameObject": {"ref": 9}}})", "object 'Bare' has no Image"},
-      {R"({"type": "SetButtonEnabled", "inputs": {"gameObject": {"var": "nobody"}}})", "input 'gameObject' names no object (none or destroyed), so no Button"},
+      {R"({"type": "SetText", "inputs": {"stagebit": {"ref": 9}, "text": "x", "everyFrame": true}})", "object 'Bare' has no Text"},
+      {R"({"type": "SetImageSprite", "inputs": {"stagebit": {"ref": 9}}})", "object 'Bare' has no Image"},
+      {R"({"type": "SetButtonEnabled", "inputs": {"stagebit": {"var": "nobody"}}})", "input 'stagebit' names no object (none or destroyed), so no Button"},
       {R"({"type": "SetImageSprite", "inputs": {"sprite": "Sprites/Missing"}})", "no sprite at 'Sprites/Missing'"},
       {R"({"type": "SetImageSprite", "inputs": {"sprite": {"ref": 9}}})", "sprite is a scene object, not a sprite asset"},
   };

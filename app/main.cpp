@@ -3,6 +3,7 @@
 // software renderer offscreen; --screenshot writes the last frame as PNG.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Language.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/null/NullPlatform.h"
 #include "engine/platform/sdl/SdlAudio.h"
@@ -128,6 +130,23 @@ int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) return 2;
   std::string contentRoot = o.content.empty() ? Vanto::DirectoryContent::DefaultRoot() : o.content;
+  // Said before anything starts: without its content the game could only show an empty window.
+  {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(contentRoot, ec)) {
+      std::fprintf(stderr, "lwgame: the content folder %s does not exist or cannot be read; give --content the game's content folder\n",
+                   contentRoot.c_str());
+      return 2;
+    }
+  }
+  // A language the game has no texts in is shown in English: said, not taken silently.
+  if (!o.lang.empty() && Vanto::Language::KeyOf(o.lang) == Vanto::Language::En) {
+    std::string primary = o.lang.substr(0, o.lang.find_first_of("-_."));
+    for (char& c : primary) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (primary != "en")
+      std::fprintf(stderr, "lwgame: the game has no texts in the language \"%s\"; it shows English (en, ja, ko, zh-Hans, zh-Hant)\n",
+                   o.lang.c_str());
+  }
   std::string settingsText = ReadSettings(o, contentRoot);
   nlohmann::json settings = nlohmann::json::parse(settingsText, nullptr, false);
   if (!settingsText.empty() && settings.is_discarded()) std::fprintf(stderr, "lwgame: the settings are not valid JSON; using the defaults\n");
@@ -198,6 +217,10 @@ int main(int argc, char** argv) {
     std::string first = FirstScene(o, settings);
     std::fprintf(stderr, "lwgame: %s run from scene \"%s\" (content %s, %d x %d)\n", headless ? "headless" : "window",
                  first.c_str(), app.GetPlatform().ContentRoot().c_str(), Vanto::Screen::Width(), Vanto::Screen::Height());
+    if (!Vanto::SceneManager::SceneExists(first)) {
+      std::fprintf(stderr, "lwgame: the content has no scene \"%s\" (Scenes/%s.scene.json)\n", first.c_str(), first.c_str());
+      return 1;
+    }
     app.Start();
     Vanto::SceneManager::LoadScene(first);
     std::int64_t ran = 0;
@@ -219,8 +242,13 @@ int main(int argc, char** argv) {
         }
       }
     }
-    std::fprintf(stderr, "lwgame: ran %lld frames, scene \"%s\"\n", static_cast<long long>(ran),
-                 Vanto::SceneManager::GetActiveScene().Name().c_str());
+    const std::string open = Vanto::SceneManager::GetActiveScene().Name();
+    std::fprintf(stderr, "lwgame: ran %lld frames, scene \"%s\"\n", static_cast<long long>(ran), open.c_str());
+    if (open.empty()) {
+      // A run that never got a scene open is a failure, not a success.
+      std::fprintf(stderr, "lwgame: no scene is open: the scene \"%s\" did not load (see the errors above)\n", first.c_str());
+      return 1;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lwgame: %s\n", e.what());
     return 1;

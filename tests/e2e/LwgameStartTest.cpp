@@ -1,0 +1,62 @@
+// What lwgame says when it is started wrongly, tried as a new user would: a content folder that
+// is not there, a language the game has no texts in, a first scene that does not exist or does
+// not load. Each is named, and a run that cannot show its scene fails.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/DirectorContent.h"
+#include "tests/support/LwgameRun.h"
+
+namespace {
+
+struct LwgameRun {
+  int code = -1;
+  std::string log;
+};
+
+LwgameRun Lwgame(const VantoTest::TempDir& dir, const std::string& args) {
+  const std::string log = dir.Str() + "/run.log";
+  const std::string cmd = "app/lwgame --headless --frames 3 --data-dir '" + dir.Str() + "/data' " + args + " > '" + log + "' 2>&1";
+  LwgameRun r;
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(log);
+  r.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return r;
+}
+
+}  // namespace
+
+TEST(LwgameStart, WrongStartsAreNamedAndARunWithoutItsSceneFails) {
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built";
+  VantoTest::TempDir broken;
+  VantoTest::WriteDirectorContent(broken, "game", "DemoLaunch");
+  broken.Write("Scenes/Broken.scene.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchComponent"}]}]})");
+  const std::string game = "--content '" + VantoTest::GameContentRoot() + "' ";
+  struct Case {
+    const char* what;
+    std::string args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"a content folder that is not there", "--content '" + broken.Str() + "/nope' --scene Welcome", 2,
+       "does not exist or cannot be read"},
+      {"a language without texts", game + "--scene Welcome --lang xx", 0, "no texts in the language \"xx\"; it shows English"},
+      {"a first scene that does not exist", game + "--scene Nope", 1, "the content has no scene \"Nope\""},
+      {"a first scene that does not load", "--content '" + broken.Str() + "' --scene Broken", 1,
+       "no scene is open: the scene \"Broken\" did not load"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VantoTest::TempDir dir;
+    const LwgameRun r = Lwgame(dir, c.args);
+    EXPECT_EQ(r.code, c.code) << r.log;
+    EXPECT_NE(r.log.find(c.says), std::string::npos) << r.log;
+  }
+}

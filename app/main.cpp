@@ -1,6 +1,10 @@
 // lwgame: runs the game from its first scene in a window. Without a display (or with
 // --headless) it runs on the headless platform for a number of frames, drawing with the
 // software renderer offscreen; --screenshot writes the last frame as PNG.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -169,6 +173,23 @@ int main(int argc, char** argv) {
   }
   if (o.hasSafeArea) wo.safeAreaInsets = o.safeArea;
   if (o.fullscreen) wo.fullscreen = true;
+
+  // One game at a time on a data directory: a second would overwrite the first one's progress.
+  // The lock is held by the open descriptor for the whole run and goes with the process.
+  {
+    const std::string data = Vanto::SdlPlatform::DataDirectory(o.dataDir, wo.organisation, wo.application);
+    if (!data.empty()) {
+      const std::string lockFile = data + "/.lwgame.lock";
+      const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const std::string msg = "The game is already running with the progress in " + data +
+                                ". Close it first: two games on one progress would overwrite each other's saves.";
+        std::fprintf(stderr, "lwgame: %s\n", msg.c_str());
+        if (!o.headless) Vanto::ShowMessageBox("Little Wonders", msg, {"OK"}, true);
+        return 3;
+      }
+    }
+  }
 
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -3,9 +3,13 @@
 // not load. Each is named, and a run that cannot show its scene fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,4 +63,22 @@ TEST(LwgameStart, WrongStartsAreNamedAndARunWithoutItsSceneFails) {
     EXPECT_EQ(r.code, c.code) << r.log;
     EXPECT_NE(r.log.find(c.says), std::string::npos) << r.log;
   }
+}
+
+TEST(LwgameStart, ASecondGameOnTheSameProgressSaysSoAndWritesNothing) {
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built";
+  VantoTest::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "data");
+  // A running game holds this lock for as long as it runs.
+  const int fd = ::open((dir.Path() / "data/.lwgame.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const std::string game = "--content '" + VantoTest::GameContentRoot() + "' --scene Welcome";
+  const LwgameRun second = Lwgame(dir, game);
+  EXPECT_EQ(second.code, 3) << second.log;
+  EXPECT_NE(second.log.find("The game is already running"), std::string::npos) << second.log;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data/UserData.kordo")) << "the second game wrote nothing";
+  ::close(fd);
+  const LwgameRun alone = Lwgame(dir, game);
+  EXPECT_EQ(alone.code, 0) << alone.log;
 }

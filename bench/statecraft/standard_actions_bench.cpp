@@ -93,13 +93,7 @@ BENCHMARK(BM_HandWrittenFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->R
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the two cases interleaved and compared by their medians: on a shared machine
-  // a burst of load then falls on both sides instead of on one.
-  std::vector<char*> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int n = int(args.size());
-  return BenchReport::Main(n, args.data(), [](const BenchReport::Results& r) {
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
     const double machines = r.Ns("BM_StandardActionsFrame/repeats:9");
     const double hand = r.Ns("BM_HandWrittenFrame/repeats:9");
     BenchReport::Figure("standard_actions_frame_per_object", machines / kObjects, "ns");

@@ -1,3 +1,4 @@
+#include <vector>
 #include "bench/support/BenchReport.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +81,13 @@ int Main(int argc, char** argv, const std::function<void(const Results&)>& repor
     return 1;
   }
   return 0;
+}
+
+int MainInterleaved(int argc, char** argv, const std::function<void(const Results&)>& report) {
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  return Main(int(args.size()), args.data(), report);
 }
 
 }  // namespace BenchReport

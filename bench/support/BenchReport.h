@@ -33,5 +33,8 @@ void Figure(const std::string& name, double value, const std::string& unit);
 
 // Runs the registered benchmarks, then report(results).
 int Main(int argc, char** argv, const std::function<void(const Results&)>& report);
+// The same with the repetitions of all cases interleaved, for side-by-side ratios compared by
+// medians: on a shared machine a burst of load then falls on both sides instead of on one.
+int MainInterleaved(int argc, char** argv, const std::function<void(const Results&)>& report);
 
 }  // namespace BenchReport

@@ -74,11 +74,7 @@ BENCHMARK(BM_PlainSum16Stereo)->Repetitions(9)->ReportAggregatesOnly(true);
 int main(int argc, char** argv) {
   // The repetitions of the three cases run interleaved, so a change of machine load during the
   // run falls on both sides of the ratio alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int n = int(args.size());
-  return BenchReport::Main(n, args.data(), [](const BenchReport::Results& r) {
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
     // The report's table is coloured whatever --benchmark_color says and leaves its colour
     // reset at the start of the next line; end that line so the report lines start theirs.
     std::printf("\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/CountingNew.h"
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Stagebit.h"
@@ -21,24 +22,6 @@
 #include "engine/render/Camera.h"
 #include "framework/input/IKDRaycastFilter.h"
 #include "framework/input/KD2DRaycaster.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replaced pair below is malloc/free on purpose; the optimiser cannot see that it matches.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -83,13 +66,13 @@ void BM_Raycast(benchmark::State& state) {
   if (results.size() != std::size_t(kHits)) state.SkipWithError("expected every hit to be kept");
   results.clear();
 
-  long long before = g_allocations.load();
+  long long before = BenchReport::Allocations();
   for (auto _ : state) {
     raycaster->Raycast(e, results);
     benchmark::DoNotOptimize(results.data());
     results.clear();
   }
-  long long allocs = g_allocations.load() - before;
+  long long allocs = BenchReport::Allocations() - before;
   state.counters["allocs_per_raycast"] = double(allocs) / double(state.iterations());
   state.counters["hits"] = kHits;
 }

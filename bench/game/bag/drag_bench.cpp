@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/CountingNew.h"
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Stagebit.h"
@@ -37,24 +38,6 @@
 #include "game/launch/LWHelpUtils.h"
 #include "game/launch/LevelVo.h"
 #include "game/launch/UIConfig.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replaced pair below is malloc/free on purpose; the optimiser cannot see that it matches.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -169,12 +152,12 @@ void Run(benchmark::State& state, int item) {
     l.platform->TouchMove(0, PathPoint(l, frame++));
     l.app->Step();
   }
-  const long long before = g_allocations.load();
+  const long long before = BenchReport::Allocations();
   for (auto _ : state) {
     l.platform->TouchMove(0, PathPoint(l, frame++));
     l.app->Step();
   }
-  const long long allocs = g_allocations.load() - before;
+  const long long allocs = BenchReport::Allocations() - before;
   state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
   if (drag && !Kordo::DragManager::SP().Current()) state.SkipWithError("the drag ended");
   l.platform->TouchUp(0);
@@ -191,13 +174,7 @@ BENCHMARK(BM_NoDragFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Report
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the two cases interleaved and compared by their medians: on a shared machine
-  // a burst of load then falls on both sides instead of on one.
-  std::vector<char*> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int n = int(args.size());
-  return BenchReport::Main(n, args.data(), [](const BenchReport::Results& r) {
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
     const double drag = r.Ns("BM_DragFrame/repeats:9");
     const double plain = r.Ns("BM_NoDragFrame/repeats:9");
     const double plainDrag = r.Ns("BM_PlainDragFrame/repeats:9");

@@ -65,11 +65,7 @@ BENCHMARK(BM_LevelFrameWithoutHud)->Unit(benchmark::kMicrosecond)->Repetitions(9
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int n = int(args.size());
-  return BenchReport::Main(n, args.data(), [](const BenchReport::Results& r) {
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
     const double with = r.Ns("BM_LevelFrameWithHud/repeats:9");
     const double without = r.Ns("BM_LevelFrameWithoutHud/repeats:9");
     BenchReport::Figure("level_frame_with_hud_540x960", with / 1e6, "ms");

@@ -82,11 +82,7 @@ BENCHMARK(BM_OpenEmptyScene)->Unit(benchmark::kMillisecond)->Repetitions(9)->Rep
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int n = int(args.size());
-  return BenchReport::Main(n, args.data(), [](const BenchReport::Results& r) {
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
     const double book = r.Ns("BM_OpenCardBook60/repeats:9");
     const double empty = r.Ns("BM_OpenEmptyScene/repeats:9");
     BenchReport::Figure("open_card_book_60_levels_540x960", book / 1e6, "ms");

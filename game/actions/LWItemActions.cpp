@@ -37,18 +37,12 @@ public:
   void OnEnter() override {
     if (IsExecute.Value()) {
       SendGameEvent(LWEvent::PickUpItem, Kordo::KDEventArgs{ItemID.Value()});
-    } else if (Kordo::KDEventTriggerListener* listener = Cached(m_EventListener, Owner(), true)) {
-      listener->RaycasetValid = true;
-      listener->OnClick.Subscribe(handler());
+    } else {
+      Listen(m_EventListener, Owner(), handler());
     }
     Finish();
   }
-  void OnExit() override {
-    if (Kordo::KDEventTriggerListener* listener = m_EventListener.Get()) {
-      listener->RaycasetValid = false;
-      listener->OnClick.Unsubscribe(handler());
-    }
-  }
+  void OnExit() override { StopListening(m_EventListener, handler()); }
 
 private:
   Kordo::VoidDelegate1::Handler handler() { return Kordo::VoidDelegate1::Handler::From<&LWPickUpItem::onClick>(this); }

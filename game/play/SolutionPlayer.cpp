@@ -136,6 +136,13 @@ bool SolutionPlayer::CloseGuide() {
   return true;
 }
 
+bool SolutionPlayer::TapUI(const Vanto::Component* onObject) {
+  auto at = buttonCentre(onObject);
+  if (!at) return false;
+  tap(*at);
+  return true;
+}
+
 bool SolutionPlayer::WaitForScene(const std::string& scene, float seconds) {
   return waitFor([&scene] { return Vanto::SceneManager::GetActiveScene().Name() == scene; }, seconds);
 }

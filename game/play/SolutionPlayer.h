@@ -11,6 +11,7 @@
 
 namespace Vanto {
 class NullPlatform;
+class Component;
 }
 
 namespace Game {
@@ -54,6 +55,8 @@ public:
   // On the card book: turns to the level's page, selects its card, starts it, and waits for the
   // level's scene. Empty on success, else what went wrong.
   std::string StartFromCardBook(const std::string& levelID);
+  // Taps a UI object at its rectangle's centre; false when it is not on screen.
+  bool TapUI(const Vanto::Component* onObject);
   // Steps frames until the active scene is `scene`, for at most `seconds`.
   bool WaitForScene(const std::string& scene, float seconds = 10.f);
 

@@ -19,6 +19,10 @@
 #include "game/launch/LWUserDataManager.h"
 #include "game/launch/LevelManager.h"
 #include "game/launch/LevelVo.h"
+#include "game/launch/UIConfig.h"
+#include "game/panels/GameWinPanel.h"
+#include "game/panels/GameWinPanelCtrl.h"
+#include "framework/ui/KDUIMananger.h"
 #include "game/play/SolutionPlayer.h"
 #include "game/stages/AchievementMgr.h"
 #include "game/stages/AchievementVo.h"
@@ -150,6 +154,13 @@ protected:
     }
   }
 
+  // Taps a button of the win panel on screen.
+  bool TapWinPanel(Vanto::Ref<Kordo::KDButtonScale> Game::GameWinPanel::*button) {
+    auto* ctrl = dynamic_cast<Game::GameWinPanelCtrl*>(Kordo::KDUIMananger::SP().GetUICtrl(Game::LWUIConfig::GameWinPanel));
+    Game::GameWinPanel* view = ctrl ? ctrl->View() : nullptr;
+    return view && player_->TapUI((view->*button).Get());
+  }
+
   bool HasSolution(const std::string& level) const {
     return fs::exists(SolutionOf(level)) && fs::exists(fs::path(VantoTest::GameContentRoot()) / "Scenes" / (level + ".scene.json"));
   }
@@ -165,6 +176,29 @@ TEST_F(SolutionPlay, TheIntroductionOnTheFirstStart) {
   ASSERT_TRUE(player_->WaitForScene(Game::LevelManager::IntroSceneName)) << "the first start opens the introduction";
   EXPECT_TRUE(player_->CloseGuide()) << "the guide shows at the first level start";
   PlayToWin(Game::LevelManager::IntroSceneName, ChainLevels().front());
+}
+
+// The whole game from a fresh data directory: the introduction, then every level in play order,
+// each chosen on the card book after the last one's win panel sent the player home; the end of
+// the chain comes back to the card book.
+TEST_F(SolutionPlay, TheWholeChainInPlayOrder) {
+  const auto chain = ChainLevels();
+  ASSERT_TRUE(player_->WaitForScene(Game::LevelManager::IntroSceneName));
+  PlayToWin(Game::LevelManager::IntroSceneName, chain.front());
+  int played = 0;
+  for (std::size_t i = 0; i < chain.size() && !HasFailure(); ++i) {
+    if (!HasSolution(chain[i])) break;  // the rest of the chain is still being made
+    ASSERT_TRUE(TapWinPanel(&Game::GameWinPanel::HomeBtn)) << "after " << (i ? chain[i - 1] : "Level0");
+    ASSERT_TRUE(player_->WaitForScene("StageScene"));
+    t_->Step(10);
+    ASSERT_EQ(player_->StartFromCardBook(chain[i]), "");
+    PlayToWin(chain[i], i + 1 < chain.size() ? chain[i + 1] : "");
+    ++played;
+  }
+  if (played == int(chain.size())) {
+    ASSERT_TRUE(TapWinPanel(&Game::GameWinPanel::NextBtn));
+    EXPECT_TRUE(player_->WaitForScene("StageScene")) << "the end of the chain comes back to the card book";
+  }
 }
 
 class SolutionPlayLevel : public SolutionPlay, public ::testing::WithParamInterface<std::string> {};

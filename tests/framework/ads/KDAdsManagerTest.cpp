@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Stagebit.h"
-#include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
-
 #include <algorithm>
 #include <thread>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Stagebit.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Stagebit.h"
 #include "tests/framework/ads/AdsTestSupport.h"
 

@@ -9,7 +9,6 @@
 #include "engine/core/Stagebit.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/core/Stagebit.h"
 #include "tests/framework/ads/AdsTestSupport.h"
 
 using namespace Kordo;

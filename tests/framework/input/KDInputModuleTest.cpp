@@ -239,3 +239,44 @@ TEST(KDInputModule, RaycastFiltersVetoHitsAndLetTheOneBeneathThrough) {
     EXPECT_EQ(w.log.empty() ? "" : w.log.front(), std::string(c.tap) + ":enter") << c.what;
   }
 }
+
+// A held arrow moves the selection once at the press, again after the repeat delay, then at the
+// module's actions per second; a new direction starts over at once.
+TEST(KDInputModule, AHeldArrowRepeatsAfterTheDelayThenAtTheActionRate) {
+  struct Mover : Vanto::Component, Vanto::IMoveHandler {
+    std::vector<std::int64_t> frames;
+    std::vector<Vanto::MoveDirection> dirs;
+    void OnMove(Vanto::AxisEventData& e) override {
+      frames.push_back(Vanto::Time::FrameCount());
+      dirs.push_back(e.moveDir);
+    }
+  };
+  Playground p;
+  Mover* m = p.Box("Selected", {0, 4, 0})->AddComponent<Mover>();
+  Vanto::EventSystem::Current()->SetSelectedStagebit(m->GetStagebit());
+  p.module->repeatDelay(0.5f);
+  p.module->inputActionsPerSecond(10);
+  p.Step();
+  const std::int64_t start = Vanto::Time::FrameCount();
+  p.P().KeyDown(Vanto::KeyCode::RightArrow);
+  p.Step(60);  // one second at 60 frames a second
+  ASSERT_GE(m->frames.size(), 3u);
+  EXPECT_EQ(m->frames[0], start + 1) << "at the press";
+  const double gap1 = double(m->frames[1] - m->frames[0]) / 60.0, gap2 = double(m->frames[2] - m->frames[1]) / 60.0;
+  // Within a few frames: the axis settles over the first frames of a press.
+  EXPECT_GT(gap1, 0.5) << "not before the repeat delay";
+  EXPECT_LT(gap1, 0.6) << "soon after the repeat delay";
+  EXPECT_GT(gap2, 0.1 - 1e-9) << "then the action rate";
+  EXPECT_LT(gap2, 0.125);
+  EXPECT_EQ(m->frames.size(), 5u) << "press, delay, then about every tenth of a second to the end of the second";
+  for (auto d : m->dirs) EXPECT_EQ(d, Vanto::MoveDirection::Right);
+
+  p.P().KeyUp(Vanto::KeyCode::RightArrow);
+  p.Step();
+  m->frames.clear();
+  p.P().KeyDown(Vanto::KeyCode::LeftArrow);
+  p.Step();
+  EXPECT_EQ(m->frames.size(), 1u) << "another press moves at once";
+  p.P().KeyUp(Vanto::KeyCode::LeftArrow);
+  p.Step();
+}

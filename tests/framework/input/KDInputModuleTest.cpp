@@ -244,10 +244,10 @@ TEST(KDInputModule, RaycastFiltersVetoHitsAndLetTheOneBeneathThrough) {
 // module's actions per second; a new direction starts over at once.
 TEST(KDInputModule, AHeldArrowRepeatsAfterTheDelayThenAtTheActionRate) {
   struct Mover : Vanto::Component, Vanto::IMoveHandler {
-    std::vector<std::int64_t> frames;
+    std::vector<double> times;
     std::vector<Vanto::MoveDirection> dirs;
     void OnMove(Vanto::AxisEventData& e) override {
-      frames.push_back(Vanto::Time::FrameCount());
+      times.push_back(Vanto::Time::UnscaledTime());
       dirs.push_back(e.moveDir);
     }
   };
@@ -257,26 +257,27 @@ TEST(KDInputModule, AHeldArrowRepeatsAfterTheDelayThenAtTheActionRate) {
   p.module->repeatDelay(0.5f);
   p.module->inputActionsPerSecond(10);
   p.Step();
-  const std::int64_t start = Vanto::Time::FrameCount();
+  const float frame = Vanto::Time::UnscaledDeltaTime();
   p.P().KeyDown(Vanto::KeyCode::RightArrow);
-  p.Step(60);  // one second at 60 frames a second
-  ASSERT_GE(m->frames.size(), 3u);
-  EXPECT_EQ(m->frames[0], start + 1) << "at the press";
-  const double gap1 = double(m->frames[1] - m->frames[0]) / 60.0, gap2 = double(m->frames[2] - m->frames[1]) / 60.0;
-  // Within a few frames: the axis settles over the first frames of a press.
-  EXPECT_GT(gap1, 0.5) << "not before the repeat delay";
-  EXPECT_LT(gap1, 0.6) << "soon after the repeat delay";
-  EXPECT_GT(gap2, 0.1 - 1e-9) << "then the action rate";
-  EXPECT_LT(gap2, 0.125);
-  EXPECT_EQ(m->frames.size(), 5u) << "press, delay, then about every tenth of a second to the end of the second";
+  const double pressed = Vanto::Time::UnscaledTime() + frame;
+  while (Vanto::Time::UnscaledTime() < pressed + 1.0) p.Step();
+  ASSERT_EQ(m->times.size(), 6u) << "press, delay, then every tenth of a second to the end of the second";
+  EXPECT_DOUBLE_EQ(m->times[0], pressed) << "at the press";
+  // Each repeat in the first frame past its wait.
+  EXPECT_GT(m->times[1] - m->times[0], 0.5);
+  EXPECT_LE(m->times[1] - m->times[0], 0.5 + frame);
+  for (std::size_t i = 2; i < m->times.size(); ++i) {
+    EXPECT_GT(m->times[i] - m->times[i - 1], 0.1);
+    EXPECT_LE(m->times[i] - m->times[i - 1], 0.1 + frame);
+  }
   for (auto d : m->dirs) EXPECT_EQ(d, Vanto::MoveDirection::Right);
 
   p.P().KeyUp(Vanto::KeyCode::RightArrow);
   p.Step();
-  m->frames.clear();
+  m->times.clear();
   p.P().KeyDown(Vanto::KeyCode::LeftArrow);
   p.Step();
-  EXPECT_EQ(m->frames.size(), 1u) << "another press moves at once";
+  EXPECT_EQ(m->times.size(), 1u) << "another press moves at once";
   p.P().KeyUp(Vanto::KeyCode::LeftArrow);
   p.Step();
 }

@@ -155,7 +155,9 @@ std::vector<ContentProblem> CheckContent(std::vector<std::string>* skipped, std:
     }
     // Loading may log errors with or without throwing (a missing asset named by a field, a file
     // refused for where its links lead).
-    if (!thrown.empty()) report.Error(file, "", thrown, "load");
+    // A refused file is also "missing" to the loader; the logged refusal says why.
+    bool consequence = thrown.rfind("No content file", 0) == 0 && LoggedErrors() > errorsBefore;
+    if (!thrown.empty() && !consequence) report.Error(file, "", thrown, "load");
     TakeLoggedErrors(errorsBefore, file, report);
   }
   RunPasses(ContentPhase::After, report);

@@ -77,6 +77,7 @@ struct Table {
   std::string resource;  // "Configs/LevelCfg"
   std::string file;      // "Configs/LevelCfg.json"
   bool present = false;
+  bool loaded = false;  // read without an error
   std::vector<std::shared_ptr<TItem>> records;
   std::vector<Json> raw;
 
@@ -94,16 +95,17 @@ Table<TItem> ReadTable(ContentReport& report, const std::string& resource, bool 
     return t;
   }
   t.present = true;
-  Guard(report, t.file, [&] {
+  bool ok = Guard(report, t.file, [&] {
     auto text = Vanto::Resources::LoadText(resource);
     t.records = Kordo::detail::ReadTabRecords<TItem>(*text);
     t.raw = Vanto::ParseJson(text->Bytes(), t.file).template get<std::vector<Json>>();
   });
-  if (t.records.size() != t.raw.size()) {
+  if (!ok || t.records.size() != t.raw.size()) {
     t.records.clear();
     t.raw.clear();
     return t;
   }
+  t.loaded = true;
   // The game ignores keys no field declares: a misspelt one silently keeps the default.
   for (std::size_t i = 0; i < t.raw.size(); ++i) {
     TItem probe;
@@ -259,6 +261,7 @@ void CheckLevels(ContentReport& report, Tables& t) {
     const LevelVo& r = *lv.records[i];
     std::string at = lv.Place(i) + " (ID \"" + r.ID + "\")";
     if (r.ID.empty()) report.Error(lv.file, lv.Place(i) + ", field 'ID'", "the level id is empty", "table-empty-key");
+    if (byId[r.ID] != i) continue;  // dropped by the game, reported above
     // A level not built yet lacks its scene and what belongs to it (tip, answer, picture): one
     // code for all of them, so that they can be accepted together while levels are made.
     const bool built = !r.Path.empty() && Vanto::SceneManager::SceneExists(r.Path);
@@ -291,13 +294,14 @@ void CheckLevels(ContentReport& report, Tables& t) {
     }
     if (!r.Img.empty() && !LWAtlasManager::SP().GetSprite(r.Img))
       report.Error(lv.file, at + ", field 'Img'", "no loaded atlas holds the stage picture \"" + r.Img + "\"", own ? own : "sprite-missing");
-    if (t.names.present && !std::any_of(t.names.records.begin(), t.names.records.end(), [&](auto& n) { return n->ID == r.ID; }))
+    if (t.names.loaded && !std::any_of(t.names.records.begin(), t.names.records.end(), [&](auto& n) { return n->ID == r.ID; }))
       report.Warning(lv.file, at, "no title in Configs/LevelNameCfg (the id is shown)", "level-name");
   }
   // One chain: a single first level (followed by none), every level on it, no loop.
+  auto kept = [&](std::size_t i) { return !lv.records[i]->ID.empty() && byId[lv.records[i]->ID] == i; };
   std::vector<std::size_t> heads;
   for (std::size_t i = 0; i < lv.records.size(); ++i)
-    if (!lv.records[i]->ID.empty() && byId[lv.records[i]->ID] == i && !pointedBy.count(lv.records[i]->ID)) heads.push_back(i);
+    if (kept(i) && !pointedBy.count(lv.records[i]->ID)) heads.push_back(i);
   std::set<std::size_t> onChain;
   for (std::size_t h : heads) {
     std::size_t i = h;
@@ -307,16 +311,26 @@ void CheckLevels(ContentReport& report, Tables& t) {
       i = next->second;
     }
   }
-  if (heads.size() > 1)
-    report.Error(lv.file, "", "the levels form " + std::to_string(heads.size()) + " chains (first levels " + [&] {
-      std::string s;
-      for (std::size_t h : heads) s += (s.empty() ? "\"" : ", \"") + lv.records[h]->ID + "\"";
-      return s;
-    }() + "); NextID should link them into one", "level-chain");
-  for (std::size_t i = 0; i < lv.records.size(); ++i)
-    if (!onChain.count(i) && byId[lv.records[i]->ID] == i)
-      report.Error(lv.file, lv.Place(i) + " (ID \"" + lv.records[i]->ID + "\"), field 'NextID'",
-                   "the level is on a loop of NextID: the sequence never ends", "level-chain");
+  if (heads.size() > 1) {
+    std::string firsts;
+    for (std::size_t h : heads) firsts += (firsts.empty() ? "\"" : ", \"") + lv.records[h]->ID + "\"";
+    report.Error(lv.file, "", "the levels form " + std::to_string(heads.size()) + " chains (first levels " + firsts +
+                                  "); NextID should link them into one", "level-chain");
+  }
+  // Whatever is left is on loops (every level of one is followed by another): one report a loop.
+  std::set<std::size_t> looped;
+  for (std::size_t i = 0; i < lv.records.size(); ++i) {
+    if (!kept(i) || onChain.count(i) || looped.count(i)) continue;
+    std::string members;
+    for (std::size_t k = i; looped.insert(k).second;) {
+      members += (members.empty() ? "\"" : " -> \"") + lv.records[k]->ID + "\"";
+      auto next = byId.find(lv.records[k]->NextID);
+      if (next == byId.end()) break;
+      k = next->second;
+    }
+    report.Error(lv.file, lv.Place(i) + " (ID \"" + lv.records[i]->ID + "\"), field 'NextID'",
+                 "the levels " + members + " follow each other in a loop: the sequence never ends", "level-chain");
+  }
 }
 
 void CheckTextTables(ContentReport& report, Tables& t) {

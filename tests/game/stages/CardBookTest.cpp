@@ -148,6 +148,19 @@ TEST_F(CardBook, AShortLastPageTurnsOffItsSpareCards) {
   for (std::size_t j = 0; j < 6; ++j) EXPECT_EQ(built->StageItems[j]->GetStagebit()->ActiveSelf(), j < 2) << j;
 }
 
+TEST_F(CardBook, APageThatDoesNotCountItsCardsIsBuiltAtTheOpenToCountThem) {
+  Start({12, 2, {}, {}});
+  std::string book = StagesTest::CardBook(t.content().Path() / "Scenes/StageScene.scene.json", 2);
+  const std::string count = "\"m_Count\":6";
+  ASSERT_NE(book.find(count), std::string::npos);
+  book.replace(book.find(count), count.size(), "\"m_Count\":-1");
+  t.content().Write("Scenes/StageScene.scene.json", book);
+  Game::CardStageScene::m_CurPage = 1;
+  Open("StageScene");
+  EXPECT_EQ(Page(0)->StageItems.size(), 6u) << "built to count its cards";
+  EXPECT_EQ(Number(Card(7)), "7") << "the next page starts after them";
+}
+
 TEST_F(CardBook, APageWhoseTemplateListsNoCardsStaysEmpty) {
   Start({12, 2, {}, {}});
   std::string book = StagesTest::CardBook(t.content().Path() / "Scenes/StageScene.scene.json", 2);

@@ -28,6 +28,7 @@
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "framework/ads/KDDesktopPlugin.h"
+#include "game/play/SolutionPlayer.h"
 
 namespace {
 
@@ -37,14 +38,16 @@ struct Options {
   std::array<int, 4> safeArea{};
   bool hasSafeArea = false;
   long frames = -1;
-  std::string screenshot, lang, dataDir, content, settings, scene, channel;
+  std::string screenshot, lang, dataDir, content, settings, scene, channel, play;
 };
 
 void Usage() {
   std::puts(
       "usage: lwgame [--headless] [--frames N] [--screenshot FILE] [--lang CODE]\n"
       "              [--data-dir DIR] [--content DIR] [--settings FILE] [--scene NAME]\n"
-      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]");
+      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]\n"
+      "              [--play SOLUTION]   (headless: plays a level's solution script, then the\n"
+      "                                   screenshot; exit 1 when the script does not win)");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -75,6 +78,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--settings") { if (!value(o.settings)) return false; }
     else if (a == "--scene") { if (!value(o.scene)) return false; }
     else if (a == "--channel") { if (!value(o.channel)) return false; }
+    else if (a == "--play") { if (!value(o.play)) return false; }
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--size") {
       if (!value(v)) return false;
@@ -206,6 +210,12 @@ int main(int argc, char** argv) {
     }
   }
   bool headless = !platform;
+  if (!o.play.empty() && !headless) {
+    // The script's touches go through the headless platform.
+    std::fprintf(stderr, "lwgame: --play runs headless\n");
+    platform.reset();
+    headless = true;
+  }
   if (headless) {
     Vanto::NullPlatform::Options po;
     po.contentRoot = contentRoot;
@@ -218,6 +228,7 @@ int main(int argc, char** argv) {
     po.device.screenHeight = wo.height;
     auto [l, t, r, b] = wo.safeAreaInsets;
     po.device.safeArea = {float(l), float(b), float(std::max(0, wo.width - l - r)), float(std::max(0, wo.height - t - b))};
+    po.device.touchSupported = !o.play.empty();  // a solution is played with a finger, as on a phone
     platform = std::make_unique<Vanto::NullPlatform>(po);
   }
   if (o.frames < 0 && (headless || !o.screenshot.empty())) o.frames = headless ? 300 : 60;
@@ -226,6 +237,7 @@ int main(int argc, char** argv) {
   if (!o.channel.empty()) Kordo::KDDesktopPlugin::DefaultSettings().channel = o.channel;
   if (!headless) Kordo::KDDesktopPlugin::DefaultSettings().messageBox = &Vanto::ShowMessageBox;
 
+  bool playFailed = false;
   try {
     Vanto::AppOptions ao;
     ao.platform = std::move(platform);
@@ -245,10 +257,34 @@ int main(int argc, char** argv) {
     app.Start();
     Vanto::SceneManager::LoadScene(first);
     std::int64_t ran = 0;
+    if (!o.play.empty()) {
+      auto& null = static_cast<Vanto::NullPlatform&>(app.GetPlatform());
+      Game::NullPlatformInput input(null, [&app, &ran](int n) {
+        for (int i = 0; i < n && !app.QuitRequested(); ++i, ++ran) app.Step();
+      });
+      Game::SolutionPlayer player(input);
+      input.Frames(2);
+      player.CloseGuide();
+      std::string problem;
+      try {
+        problem = player.Play(Game::SolutionScript::Load(o.play));
+      } catch (const Game::SolutionError& e) {
+        problem = e.what();
+      }
+      if (!problem.empty()) {
+        std::fprintf(stderr, "lwgame: %s\n", problem.c_str());
+        o.frames = 1;  // the screenshot shows where it stopped
+      } else {
+        std::fprintf(stderr, "lwgame: %s won the level after %lld frames\n", o.play.c_str(), static_cast<long long>(ran));
+        o.frames = 1;
+      }
+      if (!problem.empty() && o.screenshot.empty()) return 1;
+      if (!problem.empty()) playFailed = true;
+    }
     if (o.frames < 0) {
-      ran = app.RunUntilQuit();
+      ran += app.RunUntilQuit();
     } else {
-      ran = app.RunUntilQuit(std::max<long>(0, o.frames - 1));
+      ran += app.RunUntilQuit(std::max<long>(0, o.frames - 1));
       if (!app.QuitRequested() && o.frames > 0) {
         auto* rs = app.GetSystem<Vanto::RenderSystem>();
         if (rs && !o.screenshot.empty()) rs->RequestScreenshot(o.screenshot);
@@ -263,6 +299,7 @@ int main(int argc, char** argv) {
         }
       }
     }
+    if (playFailed) return 1;
     const std::string open = Vanto::SceneManager::GetActiveScene().Name();
     std::fprintf(stderr, "lwgame: ran %lld frames, scene \"%s\"\n", static_cast<long long>(ran), open.c_str());
     if (open.empty()) {

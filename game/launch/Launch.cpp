@@ -82,8 +82,11 @@ void EnsureDataDirectory() {
 
 // A table that does not load is left out with its path in the log; the game goes on with the
 // tables it has.
+// Every launch starts with empty tables: the managers outlive an app, and a table kept from an
+// earlier launch (tests and tools start several in one process) would refuse the new text.
 template <class TMgr>
 void LoadTable(TMgr& mgr, const std::string& resource) {
+  mgr.Clear();
   try {
     mgr.Init(Vanto::Resources::LoadText(resource));
   } catch (const std::exception& e) {
@@ -115,10 +118,10 @@ void Launch::StartUp() {
   });
   // Without levels there is nothing to play: the first scene says so instead of going on.
   if (LevelVoCfgMgr::SP().LevelVoLists.empty())
-    fatal_ = "The game cannot start: its level table \"Configs/LevelCfg\" is missing or broken, so there is no level to play.";
+    fatal_ = "Its level table \"Configs/LevelCfg\" is missing or broken, so there is no level to play.";
   else if (!progressReady_)
-    fatal_ = "The game cannot start: the saved progress could not be set up (see the log).";
-  if (!fatal_.empty()) Vanto::Debug::LogError("Launch: " + fatal_);
+    fatal_ = "Its saved progress could not be set up (the log says why).";
+  if (!fatal_.empty()) Vanto::Debug::LogError("Launch: the game cannot start: " + fatal_);
 }
 
 namespace {
@@ -200,8 +203,6 @@ void Launch::_initRes() {
 }
 
 void Launch::_initCfg() {
-  // The item tables start empty in every run (tests and tools start several in one process).
-  BagItemVoCfgMgr::SP().Clear();
   LoadTable(BagItemVoCfgMgr::SP(), BagItemVoCfgMgr::ResourceName);
   BagItemCombineVoCfgMgr::SP().Clear();
   step("the table \"Configs/BagItemCombineCfg\"", [] { BagItemCombineVoCfgMgr::SP().LoadResource(); });
@@ -210,6 +211,7 @@ void Launch::_initCfg() {
   LoadTable(AnswerVoCfgMgr::SP(), AnswerVo::TableName);
   LoadTable(LevelNameVoCfgMgr::SP(), "Configs/LevelNameCfg");
   // Content without achievements (a tool's or a test's) simply has none.
+  AchievementVoCfgMgr::SP().Clear();
   if (Vanto::Resources::Exists<Vanto::TextAsset>(AchievementVoCfgMgr::ResourceName))
     LoadTable(AchievementVoCfgMgr::SP(), AchievementVoCfgMgr::ResourceName);
 }

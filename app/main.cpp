@@ -27,12 +27,13 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "app/LiveReload.h"
 #include "framework/ads/KDDesktopPlugin.h"
 
 namespace {
 
 struct Options {
-  bool headless = false, fullscreen = false;
+  bool headless = false, fullscreen = false, watch = false;
   int width = 0, height = 0;
   std::array<int, 4> safeArea{};
   bool hasSafeArea = false;
@@ -44,7 +45,9 @@ void Usage() {
   std::puts(
       "usage: lwgame [--headless] [--frames N] [--screenshot FILE] [--lang CODE]\n"
       "              [--data-dir DIR] [--content DIR] [--settings FILE] [--scene NAME]\n"
-      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]");
+      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen] [--watch]\n"
+      "  --watch  reload the scene shown when a content file changes; broken content is\n"
+      "           reported on screen and the scene is kept");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -76,6 +79,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--scene") { if (!value(o.scene)) return false; }
     else if (a == "--channel") { if (!value(o.channel)) return false; }
     else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--watch") o.watch = true;
     else if (a == "--size") {
       if (!value(v)) return false;
       char x = 0, rest = 0;
@@ -244,11 +248,27 @@ int main(int argc, char** argv) {
     }
     app.Start();
     Vanto::SceneManager::LoadScene(first);
+    std::unique_ptr<LiveReload> live;
+    if (o.watch) {
+      live = std::make_unique<LiveReload>(app);
+      std::fprintf(stderr, "lwgame: watching %s for changes\n", app.GetPlatform().ContentRoot().c_str());
+    }
+    // Steps until quit or the frame limit, looking at the content between frames when watching.
+    auto run = [&](std::int64_t maxFrames) -> std::int64_t {
+      if (!live) return app.RunUntilQuit(maxFrames);
+      std::int64_t n = 0;
+      while (!app.QuitRequested() && (maxFrames < 0 || n < maxFrames)) {
+        app.Step();
+        live->Update();
+        ++n;
+      }
+      return n;
+    };
     std::int64_t ran = 0;
     if (o.frames < 0) {
-      ran = app.RunUntilQuit();
+      ran = run(-1);
     } else {
-      ran = app.RunUntilQuit(std::max<long>(0, o.frames - 1));
+      ran = run(std::max<long>(0, o.frames - 1));
       if (!app.QuitRequested() && o.frames > 0) {
         auto* rs = app.GetSystem<Vanto::RenderSystem>();
         if (rs && !o.screenshot.empty()) rs->RequestScreenshot(o.screenshot);

@@ -8,8 +8,10 @@
 #include "engine/core/ContentCheck.h"
 #include "engine/core/Debug.h"
 #include "engine/platform/null/NullPlatform.h"
+#include "tools/contentcheck/Kit.h"
 
 int main(int argc, char** argv) {
+  if (int rc = LwCheck::RunKitCommand(argc, argv); rc >= 0) return rc;
   Vanto::NullPlatform::Options po;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

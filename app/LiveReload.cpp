@@ -147,11 +147,13 @@ void LiveReload::show(const std::vector<std::string>& problems) {
     Vanto::Stagebit* s = root->GetStagebit();
     Vanto::Stagebit::DontDestroyOnLoad(s);
     auto* canvas = s->AddComponent<Vanto::Canvas>();
+    // Above the game's own UI layer, which is drawn over the default one.
+    canvas->SortingLayerName("KDUILayer");
     canvas->SortingOrder(32000);
     Vanto::RectTransform* box = Vanto::RectTransform::CreateUIObject("Box", root);
-    box->SetLayout({0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-24, 300});
+    box->SetLayout({0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-24, 240});
     auto* back = box->GetStagebit()->AddComponent<Vanto::Image>();
-    back->SetColor({0.36f, 0.12f, 0.14f, 0.92f});
+    back->SetColor({0.36f, 0.12f, 0.14f, 0.95f});
     back->RaycastTarget(false);
     Vanto::RectTransform* line = Vanto::RectTransform::CreateUIObject("Text", box);
     line->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, -20});

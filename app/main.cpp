@@ -29,6 +29,7 @@
 #include "engine/render/RenderSystem.h"
 #include "app/LiveReload.h"
 #include "framework/ads/KDDesktopPlugin.h"
+#include "game/play/SolutionPlayer.h"
 
 namespace {
 
@@ -38,16 +39,18 @@ struct Options {
   std::array<int, 4> safeArea{};
   bool hasSafeArea = false;
   long frames = -1;
-  std::string screenshot, lang, dataDir, content, settings, scene, channel;
+  std::string screenshot, lang, dataDir, content, settings, scene, channel, play;
 };
 
 void Usage() {
   std::puts(
       "usage: lwgame [--headless] [--frames N] [--screenshot FILE] [--lang CODE]\n"
       "              [--data-dir DIR] [--content DIR] [--settings FILE] [--scene NAME]\n"
-      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen] [--watch]\n"
-      "  --watch  reload the scene shown when a content file changes; broken content is\n"
-      "           reported on screen and the scene is kept");
+      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]\n"
+      "              [--play SOLUTION]   (headless: plays a level's solution script, then the\n"
+      "                                   screenshot; exit 1 when the script does not win)\n"
+      "              [--watch]           (reloads the scene shown when a content file changes;\n"
+      "                                   broken content is reported on screen, the scene kept)");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -78,6 +81,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--settings") { if (!value(o.settings)) return false; }
     else if (a == "--scene") { if (!value(o.scene)) return false; }
     else if (a == "--channel") { if (!value(o.channel)) return false; }
+    else if (a == "--play") { if (!value(o.play)) return false; }
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--watch") o.watch = true;
     else if (a == "--size") {
@@ -210,6 +214,12 @@ int main(int argc, char** argv) {
     }
   }
   bool headless = !platform;
+  if (!o.play.empty() && !headless) {
+    // The script's touches go through the headless platform.
+    std::fprintf(stderr, "lwgame: --play runs headless\n");
+    platform.reset();
+    headless = true;
+  }
   if (headless) {
     Vanto::NullPlatform::Options po;
     po.contentRoot = contentRoot;
@@ -222,6 +232,7 @@ int main(int argc, char** argv) {
     po.device.screenHeight = wo.height;
     auto [l, t, r, b] = wo.safeAreaInsets;
     po.device.safeArea = {float(l), float(b), float(std::max(0, wo.width - l - r)), float(std::max(0, wo.height - t - b))};
+    po.device.touchSupported = !o.play.empty();  // a solution is played with a finger, as on a phone
     platform = std::make_unique<Vanto::NullPlatform>(po);
   }
   if (o.frames < 0 && (headless || !o.screenshot.empty())) o.frames = headless ? 300 : 60;
@@ -230,6 +241,7 @@ int main(int argc, char** argv) {
   if (!o.channel.empty()) Kordo::KDDesktopPlugin::DefaultSettings().channel = o.channel;
   if (!headless) Kordo::KDDesktopPlugin::DefaultSettings().messageBox = &Vanto::ShowMessageBox;
 
+  bool playFailed = false;
   try {
     Vanto::AppOptions ao;
     ao.platform = std::move(platform);
@@ -265,10 +277,34 @@ int main(int argc, char** argv) {
       return n;
     };
     std::int64_t ran = 0;
+    if (!o.play.empty()) {
+      auto& null = static_cast<Vanto::NullPlatform&>(app.GetPlatform());
+      Game::NullPlatformInput input(null, [&app, &ran](int n) {
+        for (int i = 0; i < n && !app.QuitRequested(); ++i, ++ran) app.Step();
+      });
+      Game::SolutionPlayer player(input);
+      input.Frames(2);
+      player.CloseGuide();
+      std::string problem;
+      try {
+        problem = player.Play(Game::SolutionScript::Load(o.play));
+      } catch (const Game::SolutionError& e) {
+        problem = e.what();
+      }
+      if (!problem.empty()) {
+        std::fprintf(stderr, "lwgame: %s\n", problem.c_str());
+        o.frames = 1;  // the screenshot shows where it stopped
+      } else {
+        std::fprintf(stderr, "lwgame: %s won the level after %lld frames\n", o.play.c_str(), static_cast<long long>(ran));
+        o.frames = 1;
+      }
+      if (!problem.empty() && o.screenshot.empty()) return 1;
+      if (!problem.empty()) playFailed = true;
+    }
     if (o.frames < 0) {
-      ran = run(-1);
+      ran += run(-1);
     } else {
-      ran = run(std::max<long>(0, o.frames - 1));
+      ran += run(std::max<long>(0, o.frames - 1));
       if (!app.QuitRequested() && o.frames > 0) {
         auto* rs = app.GetSystem<Vanto::RenderSystem>();
         if (rs && !o.screenshot.empty()) rs->RequestScreenshot(o.screenshot);
@@ -283,6 +319,7 @@ int main(int argc, char** argv) {
         }
       }
     }
+    if (playFailed) return 1;
     const std::string open = Vanto::SceneManager::GetActiveScene().Name();
     std::fprintf(stderr, "lwgame: ran %lld frames, scene \"%s\"\n", static_cast<long long>(ran), open.c_str());
     if (open.empty()) {

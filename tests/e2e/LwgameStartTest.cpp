@@ -82,3 +82,28 @@ TEST(LwgameStart, ASecondGameOnTheSameProgressSaysSoAndWritesNothing) {
   const LwgameRun alone = Lwgame(dir, game);
   EXPECT_EQ(alone.code, 0) << alone.log;
 }
+
+TEST(LwgameStart, PlayRunsASolutionAndFailsWhenItDoesNotWin) {
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built";
+  VantoTest::TempDir dir;
+  const std::string game = "--content '" + VantoTest::GameContentRoot() + "' --scene Level0 --play ";
+  dir.Write("wrong.txt", "tap Key\nconfirm\nuse 1 Room+2,3\nexpect win\n");
+  dir.Write("typo.txt", "tap Key\nconfrim\nexpect win\n");
+  struct Case {
+    const char* what;
+    std::string script;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"the shipped solution", "'" + VantoTest::GameContentRoot() + "/Solutions/Level0.txt'", 0, "won the level"},
+      {"a key dropped on the wall", "'" + dir.Str() + "/wrong.txt'", 1, "wrong.txt:4: expect win: no win panel within 10 s"},
+      {"a misspelt command", "'" + dir.Str() + "/typo.txt'", 1, "typo.txt:2: unknown command \"confrim\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VantoTest::TempDir run;
+    const LwgameRun r = Lwgame(run, game + c.script);
+    EXPECT_EQ(r.code, c.code) << r.log;
+    EXPECT_NE(r.log.find(c.says), std::string::npos) << r.log;
+  }
+}

@@ -1,31 +1,28 @@
 // docs/making-a-level.md builds a level from nothing: its file blocks, taken from the document
-// exactly as written, are added to a copy of the game's content, and the level is played with
-// touches as a player would, from the level table to the recorded win.
+// exactly as written, are added to a copy of the game's content, and the level is played by the
+// document's solution script, from its record in the level table to the recorded win.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/core/ContentCheck.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Stagebit.h"
-#include "engine/ui/RectTransform.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/data/KDSaveData.h"
-#include "framework/ui/KDButtonScale.h"
-#include "framework/ui/KDUIMananger.h"
 #include "game/launch/LWEvent.h"
-#include "game/launch/LWHelpUtils.h"
 #include "game/launch/LWUserDataManager.h"
 #include "game/launch/LevelManager.h"
-#include "game/launch/LevelScene.h"
 #include "game/launch/LevelVo.h"
-#include "game/launch/UIConfig.h"
-#include "game/panels/GameUICtrl.h"
-#include "tests/game/bag/BagSupport.h"
+#include "game/play/SolutionPlayer.h"
+#include "game/play/SolutionScript.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 
@@ -49,26 +46,22 @@ std::vector<FileBlock> BlocksOf(const std::string& doc) {
   std::vector<FileBlock> out;
   std::istringstream in(doc);
   std::string line;
-  FileBlock* open = nullptr;
-  bool inFence = false;
+  bool inFence = false, named = false;
   while (std::getline(in, line)) {
     if (line.rfind("```", 0) == 0) {
-      if (inFence) {
-        inFence = false;
-        open = nullptr;
-        continue;
-      }
-      inFence = true;
+      inFence = !inFence;
+      named = false;
+      if (!inFence) continue;
       std::istringstream info(line.substr(3));
       std::string lang, path, plus;
       info >> lang >> path >> plus;
       if (!path.empty()) {
         out.push_back({path, plus == "+", ""});
-        open = &out.back();
+        named = true;
       }
       continue;
     }
-    if (open) open->text += line + "\n";
+    if (inFence && named) out.back().text += line + "\n";
   }
   return out;
 }
@@ -89,11 +82,8 @@ void Apply(const std::vector<FileBlock>& blocks, const fs::path& root) {
   }
 }
 
-class Tutorial : public BagTest::BagLevel {
+class Tutorial : public ::testing::Test {
 protected:
-  const char* SceneName() const override { return "Tutorial/Shed"; }
-  bool StandInHud() const override { return false; }
-
   void SetUp() override {
     blocks_ = BlocksOf(ReadFile(fs::path(VantoTest::GameContentRoot()).parent_path() / "docs" / "making-a-level.md"));
     fs::copy(VantoTest::GameContentRoot(), content_.Path(), fs::copy_options::recursive);
@@ -103,62 +93,63 @@ protected:
     VantoTest::TestAppOptions o;
     o.contentRoot = content_.Str();
     o.runStartupHooks = true;
+    o.screenWidth = 540;
+    o.screenHeight = 960;
     t_ = std::make_unique<VantoTest::TestApp>(o);
-    P().MutableDevice().touchSupported = true;
+    t_->platform().MutableDevice().touchSupported = true;
+    input_ = std::make_unique<Game::NullPlatformInput>(t_->platform(), [this](int n) { t_->Step(n); });
+    player_ = std::make_unique<Game::SolutionPlayer>(*input_);
     t_->app().Start();
-    Step(2);
+    t_->Step(2);
+    for (const char* tag : {Game::LWEvent::LevelWin, Game::LWEvent::GameOver})
+      Kordo::KDEventManager::SP().AddEvent(tag, Kordo::KDEventHandler::From<&Tutorial::OnEnd>(this), this);
+  }
+  void TearDown() override {
+    Kordo::KDEventManager::SP().RemoveAllEvent(this);
+    player_.reset();
+    t_.reset();
+    Kordo::KDSaveData::SP().Directory("");
+    Game::LevelVoCfgMgr::SP().Clear();
   }
 
-  void TapButton(Kordo::KDButtonScale* button) {
-    ASSERT_NE(button, nullptr);
-    Tap(CentreOf(button->GetStagebit()->GetComponent<Vanto::RectTransform>()));
-  }
+public:
+  void OnEnd(const std::string& tag, const Kordo::KDEventArgs&) { ends.push_back(tag); }
+  std::vector<std::string> ends;
 
-  VantoTest::TempDir content_;
+protected:
+  VantoTest::TempDir content_, data_;
   std::vector<FileBlock> blocks_;
+  std::unique_ptr<VantoTest::TestApp> t_;
+  std::unique_ptr<Game::NullPlatformInput> input_;
+  std::unique_ptr<Game::SolutionPlayer> player_;
 };
 
 }  // namespace
 
 TEST_F(Tutorial, TheLevelOfTheTutorialIsPlayedToTheWin) {
-  ASSERT_GE(blocks_.size(), 9u) << "pictures, atlas entry, three table records and the scene";
+  ASSERT_GE(blocks_.size(), 10u) << "pictures, atlas entry, three table records, the scene and its solution";
   ASSERT_TRUE(std::any_of(blocks_.begin(), blocks_.end(), [](auto& b) { return b.path == "Scenes/Tutorial/Shed.scene.json"; }));
   // The checker passes on the content with the tutorial's files in it.
   for (auto& p : Vanto::CheckContent()) ADD_FAILURE() << p.file << ": " << p.message;
 
-  // Opened as the stage select opens a level: through its record and the title card.
+  // A new progress opens it first; it starts as the stage select starts a level.
+  auto open = Game::LWUserDataManager::SP().GetLevelData("Shed");
+  ASSERT_TRUE(open && open->Type == 1) << "a new progress opens the tutorial's level";
   Game::LevelManager::SP().CreateLevel("Shed");
-  for (int i = 0; i < 600 && Vanto::SceneManager::GetActiveScene().Name() != SceneName(); ++i) Step();
-  ASSERT_EQ(Vanto::SceneManager::GetActiveScene().Name(), SceneName());
-  Step(5);
-  if (Vanto::Stagebit* guide = Vanto::Stagebit::Find("GuidePanel"); guide && guide->ActiveInHierarchy()) {
-    Step(30);
-    Vanto::Transform* ok = guide->GetTransform()->Find("Safe/Box/OkBtn");
-    ASSERT_NE(ok, nullptr);
-    Tap(CentreOf(ok->GetStagebit()->GetComponent<Vanto::RectTransform>()));
-    Step(3);
+  ASSERT_TRUE(player_->WaitForScene("Tutorial/Shed"));
+  player_->CloseGuide();
+  Vanto::Debug::ClearCaptured();
+  Game::SolutionScript script;
+  try {
+    script = Game::SolutionScript::Load((content_.Path() / "Solutions" / "Shed.txt").string());
+  } catch (const Game::SolutionError& e) {
+    FAIL() << e.what();
   }
+  ASSERT_EQ(player_->Play(script), "");
+  EXPECT_EQ(ends, (std::vector<std::string>{Game::LWEvent::LevelWin, Game::LWEvent::GameOver}));
+  for (const auto& e : Vanto::Debug::Captured()) EXPECT_NE(e.level, Vanto::LogLevel::Error) << "logged while playing: " << e.message;
 
-  // Stage 1: the lantern goes into the bag.
-  EXPECT_EQ(Collect("Lantern"), 101);
-  Step(2);
-  EXPECT_EQ(VisibleSlots(), std::vector<int>{101});
-  EXPECT_EQ(StateOf("Hook"), "Dark");
-
-  // The HUD's arrow leads to the shed.
-  auto* hud = dynamic_cast<Game::GameUICtrl*>(Kordo::KDUIMananger::SP().GetUICtrl(Game::LWUIConfig::GameUI));
-  ASSERT_TRUE(hud && hud->View());
-  Step(30);
-  TapButton(hud->View()->NextStageBtn.Get());
-  Step(30);
-  ASSERT_EQ(Vanto::Stagebit::Find("Level")->GetComponent<Game::LevelScene>()->CurStage(), 2);
-
-  // Stage 2: the lantern on the hook lights the shed and wins.
-  DragTo(101, ScreenOf("Hook"));
-  EXPECT_TRUE(VisibleSlots().empty()) << "the lantern is used";
-  EXPECT_EQ(StateOf("Hook"), "Lit");
-  EXPECT_TRUE(Vanto::Stagebit::Find("Hook/Glow")->ActiveSelf());
-  Step(90);
+  t_->Step(10);
   Game::LWUserDataManager::SP().Init();  // read back from the encrypted file
   auto saved = Game::LWUserDataManager::SP().GetLevelData("Shed");
   ASSERT_TRUE(saved) << "the win is saved";

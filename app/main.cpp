@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "app/LiveReload.h"
 #include "framework/ads/KDDesktopPlugin.h"
 #include "game/play/SolutionPlayer.h"
+#include "engine/core/InputRecording.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ struct Options {
   std::array<int, 4> safeArea{};
   bool hasSafeArea = false;
   long frames = -1;
-  std::string screenshot, lang, dataDir, content, settings, scene, channel, play;
+  std::string screenshot, lang, dataDir, content, settings, scene, channel, play, record, replay;
 };
 
 void Usage() {
@@ -49,6 +51,9 @@ void Usage() {
       "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]\n"
       "              [--play SOLUTION]   (headless: plays a level's solution script, then the\n"
       "                                   screenshot; exit 1 when the script does not win)\n"
+      "              [--record FILE]     (writes the run's input, frame times and seed)\n"
+      "              [--replay FILE]     (headless: the recorded run again, then the screenshot;\n"
+      "                                   exit 1 when it goes another way than recorded)\n"
       "              [--watch]           (reloads the scene shown when a content file changes;\n"
       "                                   broken content is reported on screen, the scene kept)");
 }
@@ -82,6 +87,8 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--scene") { if (!value(o.scene)) return false; }
     else if (a == "--channel") { if (!value(o.channel)) return false; }
     else if (a == "--play") { if (!value(o.play)) return false; }
+    else if (a == "--record") { if (!value(o.record)) return false; }
+    else if (a == "--replay") { if (!value(o.replay)) return false; }
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--watch") o.watch = true;
     else if (a == "--size") {
@@ -170,6 +177,23 @@ int main(int argc, char** argv) {
     if (ec) std::fprintf(stderr, "lwgame: the data directory %s cannot be made: %s\n", o.dataDir.c_str(), ec.message().c_str());
   }
 
+  // A replay is the recorded run: its screen, first scene and seed.
+  std::optional<Vanto::InputRecording> replay;
+  if (!o.replay.empty()) {
+    try {
+      replay = Vanto::InputRecording::Load(o.replay);
+    } catch (const Vanto::RecordingError& e) {
+      std::fprintf(stderr, "lwgame: %s\n", e.what());
+      return 1;
+    }
+    if (o.width <= 0) {
+      o.width = replay->width;
+      o.height = replay->height;
+    }
+    if (o.scene.empty()) o.scene = replay->scene;
+    o.frames = replay->frames;
+  }
+
   Vanto::SdlPlatform::Options wo;
   wo.contentRoot = contentRoot;
   if (!settingsText.empty()) wo.ApplySettings(settingsText);
@@ -214,9 +238,9 @@ int main(int argc, char** argv) {
     }
   }
   bool headless = !platform;
-  if (!o.play.empty() && !headless) {
-    // The script's touches go through the headless platform.
-    std::fprintf(stderr, "lwgame: --play runs headless\n");
+  if ((!o.play.empty() || replay) && !headless) {
+    // The script's or the recording's input goes through the headless platform.
+    std::fprintf(stderr, "lwgame: --play and --replay run headless\n");
     platform.reset();
     headless = true;
   }
@@ -232,7 +256,8 @@ int main(int argc, char** argv) {
     po.device.screenHeight = wo.height;
     auto [l, t, r, b] = wo.safeAreaInsets;
     po.device.safeArea = {float(l), float(b), float(std::max(0, wo.width - l - r)), float(std::max(0, wo.height - t - b))};
-    po.device.touchSupported = !o.play.empty();  // a solution is played with a finger, as on a phone
+    // A solution is played with a finger, as on a phone; a replay is on the recorded device.
+    po.device.touchSupported = replay ? replay->touch : !o.play.empty();
     platform = std::make_unique<Vanto::NullPlatform>(po);
   }
   if (o.frames < 0 && (headless || !o.screenshot.empty())) o.frames = headless ? 300 : 60;
@@ -245,7 +270,21 @@ int main(int argc, char** argv) {
   try {
     Vanto::AppOptions ao;
     ao.platform = std::move(platform);
+    if (replay) ao.randomSeed = replay->seed;
     Vanto::App app(std::move(ao));
+    std::optional<Vanto::InputReplayer> replayer;
+    if (replay) {
+      replayer.emplace(app, *replay);
+      app.SetFrameHook(&*replayer);
+    }
+    // Every 60th frame's digest goes into the recording, so a replay that goes another way is
+    // told at the frame where it does.
+    std::optional<Vanto::InputRecorder> recorder;
+    if (!o.record.empty()) {
+      recorder.emplace(app, 60);
+      recorder->Recording().scene = FirstScene(o, settings);
+      app.SetFrameHook(&*recorder);
+    }
     // Headless frames are drawn by the SDL software renderer on an offscreen surface.
     if (headless && !Vanto::SdlRenderDevice::InstallOffscreen(app))
       std::fprintf(stderr, "lwgame: no offscreen renderer; frames are not drawn.\n");
@@ -318,6 +357,24 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "lwgame: frame %lld written to %s\n", static_cast<long long>(ran), o.screenshot.c_str());
         }
       }
+    }
+    if (recorder) {
+      app.SetFrameHook(nullptr);
+      try {
+        recorder->Recording().Save(o.record);
+        std::fprintf(stderr, "lwgame: %lld frames recorded to %s\n", static_cast<long long>(recorder->Recording().frames), o.record.c_str());
+      } catch (const Vanto::RecordingError& e) {
+        std::fprintf(stderr, "lwgame: %s\n", e.what());
+        return 1;
+      }
+    }
+    if (replayer) {
+      app.SetFrameHook(nullptr);
+      if (!replayer->Divergence().empty()) {
+        std::fprintf(stderr, "lwgame: %s: %s\n", o.replay.c_str(), replayer->Divergence().c_str());
+        return 1;
+      }
+      std::fprintf(stderr, "lwgame: replayed %s (%lld frames)\n", o.replay.c_str(), static_cast<long long>(replay->frames));
     }
     if (playFailed) return 1;
     const std::string open = Vanto::SceneManager::GetActiveScene().Name();

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "tests/support/DirectorContent.h"
@@ -106,4 +108,39 @@ TEST(LwgameStart, PlayRunsASolutionAndFailsWhenItDoesNotWin) {
     EXPECT_EQ(r.code, c.code) << r.log;
     EXPECT_NE(r.log.find(c.says), std::string::npos) << r.log;
   }
+}
+
+// A solution played and recorded, then replayed from a fresh data directory: the same picture
+// and the same save, bit for bit; a recording edited so the key never reaches the door is told
+// at the frame where the run went another way.
+TEST(LwgameStart, AReplayIsTheRecordedRunAgain) {
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built";
+  VantoTest::TempDir first, second, third;
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string game = "--content '" + VantoTest::GameContentRoot() + "' ";
+  const std::string rec = first.Str() + "/run.rec";
+  LwgameRun r = Lwgame(first, game + "--play '" + VantoTest::GameContentRoot() + "/Solutions/Level0.txt' --record '" + rec +
+                                  "' --screenshot '" + first.Str() + "/end.png'");
+  ASSERT_EQ(r.code, 0) << r.log;
+  r = Lwgame(second, game + "--replay '" + rec + "' --screenshot '" + second.Str() + "/end.png'");
+  ASSERT_EQ(r.code, 0) << r.log;
+  EXPECT_NE(r.log.find("replayed"), std::string::npos) << r.log;
+  EXPECT_EQ(read(first.Path() / "end.png"), read(second.Path() / "end.png"));
+  EXPECT_EQ(read(first.Path() / "data/UserData.kordo"), read(second.Path() / "data/UserData.kordo"));
+
+  // Every touch after the first minute taken out.
+  std::istringstream in(read(rec));
+  std::string edited;
+  for (std::string line; std::getline(in, line);) {
+    const bool late = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && std::stol(line) > 60;
+    if (late && line.find("| t ") != std::string::npos) line = line.substr(0, line.find(' '));
+    edited += line + "\n";
+  }
+  third.Write("edited.rec", edited);
+  r = Lwgame(third, game + "--replay '" + third.Str() + "/edited.rec'");
+  EXPECT_EQ(r.code, 1) << r.log;
+  EXPECT_NE(r.log.find("went another way than its recording at frame 120"), std::string::npos) << r.log;
 }

@@ -37,7 +37,7 @@ std::string ReadFile(const fs::path& p) {
 
 struct FileBlock {
   std::string path;
-  bool append = false;  // an entry added to the file's list
+  std::string how;  // "": a new file; "+": an entry added to its list; "KEY=VALUE": keys merged into that record
   std::string text;
 };
 
@@ -53,10 +53,10 @@ std::vector<FileBlock> BlocksOf(const std::string& doc) {
       named = false;
       if (!inFence) continue;
       std::istringstream info(line.substr(3));
-      std::string lang, path, plus;
-      info >> lang >> path >> plus;
+      std::string lang, path, how;
+      info >> lang >> path >> how;
       if (!path.empty()) {
-        out.push_back({path, plus == "+", ""});
+        out.push_back({path, how, ""});
         named = true;
       }
       continue;
@@ -70,21 +70,47 @@ std::vector<FileBlock> BlocksOf(const std::string& doc) {
 void Apply(const std::vector<FileBlock>& blocks, const fs::path& root) {
   for (const auto& b : blocks) {
     const fs::path file = root / b.path;
-    if (!b.append) {
+    if (b.how.empty()) {
       fs::create_directories(file.parent_path());
       std::ofstream(file, std::ios::binary) << b.text;
       continue;
     }
     Vanto::Json doc = Vanto::Json::parse(ReadFile(file));
     Vanto::Json& list = doc.is_array() ? doc : doc["sprites"];  // a table, or an atlas
-    list.push_back(Vanto::Json::parse(b.text));
+    if (b.how == "+") {
+      list.push_back(Vanto::Json::parse(b.text));
+    } else {
+      const auto eq = b.how.find('=');
+      ASSERT_NE(eq, std::string::npos) << b.how;
+      auto record = std::find_if(list.begin(), list.end(), [&](const Vanto::Json& r) {
+        return r.is_object() && r.value(b.how.substr(0, eq), Vanto::Json()) == b.how.substr(eq + 1);
+      });
+      ASSERT_NE(record, list.end()) << b.path << ": no record " << b.how;
+      record->merge_patch(Vanto::Json::parse(b.text));
+    }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << doc.dump(1);
   }
 }
 
 class Tutorial : public ::testing::Test {
 protected:
+  static std::vector<std::string> ContentErrors() {
+    Vanto::ContentCheckOptions check;
+    check.asWarnings.insert("level-scene-missing");  // the chain's levels still being made
+    std::vector<std::string> out;
+    for (auto& p : Vanto::CheckContent(nullptr, nullptr, check))
+      if (p.level == Vanto::ProblemLevel::Error) out.push_back(p.file + ": " + p.place + ": " + p.message);
+    return out;
+  }
+
   void SetUp() override {
+    {
+      // What the game's content has by itself: the tutorial is judged by what it adds.
+      VantoTest::TestAppOptions o;
+      o.useGameContent = true;
+      VantoTest::TestApp game(o);
+      before_ = ContentErrors();
+    }
     blocks_ = BlocksOf(ReadFile(fs::path(VantoTest::GameContentRoot()).parent_path() / "docs" / "making-a-level.md"));
     fs::copy(VantoTest::GameContentRoot(), content_.Path(), fs::copy_options::recursive);
     Apply(blocks_, content_.Path());
@@ -119,6 +145,7 @@ public:
 protected:
   VantoTest::TempDir content_, data_;
   std::vector<FileBlock> blocks_;
+  std::vector<std::string> before_;
   std::unique_ptr<VantoTest::TestApp> t_;
   std::unique_ptr<Game::NullPlatformInput> input_;
   std::unique_ptr<Game::SolutionPlayer> player_;
@@ -127,14 +154,20 @@ protected:
 }  // namespace
 
 TEST_F(Tutorial, TheLevelOfTheTutorialIsPlayedToTheWin) {
-  ASSERT_GE(blocks_.size(), 10u) << "pictures, atlas entry, three table records, the scene and its solution";
+  ASSERT_GE(blocks_.size(), 13u) << "pictures, atlas entry, table records, the scene and its solution";
   ASSERT_TRUE(std::any_of(blocks_.begin(), blocks_.end(), [](auto& b) { return b.path == "Scenes/Tutorial/Shed.scene.json"; }));
-  // The checker passes on the content with the tutorial's files in it.
-  for (auto& p : Vanto::CheckContent()) ADD_FAILURE() << p.file << ": " << p.message;
+  // The tutorial's files add no error to the checker's report.
+  for (auto& e : ContentErrors())
+    if (std::find(before_.begin(), before_.end(), e) == before_.end()) ADD_FAILURE() << e;
 
-  // A new progress opens it first; it starts as the stage select starts a level.
+  // The chain before it won, as a player would have, opens it; it starts as the stage select
+  // starts a level.
+  for (const auto& level : Game::LevelVoCfgMgr::SP().LevelVoLists) {
+    if (level->ID == "Shed") break;
+    Game::LWUserDataManager::SP().ChangeLevelDataType(level->ID);
+  }
   auto open = Game::LWUserDataManager::SP().GetLevelData("Shed");
-  ASSERT_TRUE(open && open->Type == 1) << "a new progress opens the tutorial's level";
+  ASSERT_TRUE(open && open->Type == 1) << "the last level's win opens the tutorial's level";
   Game::LevelManager::SP().CreateLevel("Shed");
   ASSERT_TRUE(player_->WaitForScene("Tutorial/Shed"));
   player_->CloseGuide();
@@ -154,6 +187,4 @@ TEST_F(Tutorial, TheLevelOfTheTutorialIsPlayedToTheWin) {
   auto saved = Game::LWUserDataManager::SP().GetLevelData("Shed");
   ASSERT_TRUE(saved) << "the win is saved";
   EXPECT_EQ(saved->Type, 2) << "won";
-  auto next = Game::LWUserDataManager::SP().GetLevelData("Level1");
-  EXPECT_TRUE(next && next->Type == 1) << "the chain goes on after it";
 }

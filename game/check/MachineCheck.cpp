@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/ContentCheck.h"
 #include "engine/core/Fields.h"
@@ -131,6 +134,13 @@ public:
           for (auto& [sender, event] : kSentByComponents)
             if (cls == sender) sent_.insert(event);
           if (dynamic_cast<LWStageTransitionStatecraft*>(c)) stageTransitions_.insert(s);
+          // A clip's "SendEvent" event sends its text to the animator object's machines.
+          if (auto* animator = dynamic_cast<Vanto::Animator*>(c); animator && animator->Controller())
+            for (const auto& layer : animator->Controller()->Layers())
+              for (const auto& state : layer.states)
+                if (state.clip)
+                  for (const auto& e : state.clip->Events())
+                    if (e.function == "SendEvent" && e.arg.GetKind() == Vanto::Boxed::Kind::String) sent_.insert(e.arg.AsString());
           for (auto& f : Describe([&](Vanto::FieldVisitor& v) { c->Fields(v); })) CallListEvents(f.defaultValue, sent_);
         }
       });

@@ -116,8 +116,12 @@ protected:
     }
     const std::string problem = player_->Play(script);
     ASSERT_EQ(problem, "");
-    EXPECT_EQ(ends, (std::vector<std::string>{Game::LWEvent::LevelWin, Game::LWEvent::GameOver}))
-        << "the win is told once, before the game's end";
+    // A level lost on purpose and retried told its end before; the win is told once, last,
+    // before the game's end.
+    ASSERT_GE(ends.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(ends.end() - 2, ends.end()),
+              (std::vector<std::string>{Game::LWEvent::LevelWin, Game::LWEvent::GameOver}));
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), std::string(Game::LWEvent::LevelWin)), 1);
     for (const auto& e : Vanto::Debug::Captured())
       EXPECT_NE(e.level, Vanto::LogLevel::Error) << "logged while playing: " << e.message;
 

@@ -79,6 +79,9 @@ public:
   }
   bool HasSubscribers() const { return !Load()->empty(); }
   std::size_t Count() const { return Load()->size(); }
+  void Clear() {
+    Update([](List& l) { l.clear(); });
+  }
 
   void Raise(A... args) const {
     auto snapshot = Load();

@@ -28,6 +28,9 @@ void LevelBaseCommand::createLevel() {
 void LevelTransitionSceneCommand::CreateLevel() { Kordo::KDDirector::SP().LoadScene(m_SceneName); }
 
 void LevelManager::Init(std::unique_ptr<LevelBaseCommand> command) {
+  // A launch starts a run: nothing played yet, and only this launch's listeners on the chain's end.
+  m_CurLevelVo.reset();
+  m_LevelOverAction.Clear();
   m_Command = command ? std::move(command) : std::make_unique<LevelBaseCommand>();
   Kordo::KDEventManager::SP().AddEvent(LWEvent::LevelWin, Kordo::KDEventHandler::From<&LevelManager::onLevelWin>(this),
                                        this);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -28,6 +29,8 @@
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "framework/ads/KDDesktopPlugin.h"
+#include "game/play/SolutionPlayer.h"
+#include "engine/core/InputRecording.h"
 
 namespace {
 
@@ -37,14 +40,19 @@ struct Options {
   std::array<int, 4> safeArea{};
   bool hasSafeArea = false;
   long frames = -1;
-  std::string screenshot, lang, dataDir, content, settings, scene, channel;
+  std::string screenshot, lang, dataDir, content, settings, scene, channel, play, record, replay;
 };
 
 void Usage() {
   std::puts(
       "usage: lwgame [--headless] [--frames N] [--screenshot FILE] [--lang CODE]\n"
       "              [--data-dir DIR] [--content DIR] [--settings FILE] [--scene NAME]\n"
-      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]");
+      "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]\n"
+      "              [--play SOLUTION]   (headless: plays a level's solution script, then the\n"
+      "                                   screenshot; exit 1 when the script does not win)\n"
+      "              [--record FILE]     (writes the run's input, frame times and seed)\n"
+      "              [--replay FILE]     (headless: the recorded run again, then the screenshot;\n"
+      "                                   exit 1 when it goes another way than recorded)");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -75,6 +83,9 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--settings") { if (!value(o.settings)) return false; }
     else if (a == "--scene") { if (!value(o.scene)) return false; }
     else if (a == "--channel") { if (!value(o.channel)) return false; }
+    else if (a == "--play") { if (!value(o.play)) return false; }
+    else if (a == "--record") { if (!value(o.record)) return false; }
+    else if (a == "--replay") { if (!value(o.replay)) return false; }
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--size") {
       if (!value(v)) return false;
@@ -162,6 +173,23 @@ int main(int argc, char** argv) {
     if (ec) std::fprintf(stderr, "lwgame: the data directory %s cannot be made: %s\n", o.dataDir.c_str(), ec.message().c_str());
   }
 
+  // A replay is the recorded run: its screen, first scene and seed.
+  std::optional<Vanto::InputRecording> replay;
+  if (!o.replay.empty()) {
+    try {
+      replay = Vanto::InputRecording::Load(o.replay);
+    } catch (const Vanto::RecordingError& e) {
+      std::fprintf(stderr, "lwgame: %s\n", e.what());
+      return 1;
+    }
+    if (o.width <= 0) {
+      o.width = replay->width;
+      o.height = replay->height;
+    }
+    if (o.scene.empty()) o.scene = replay->scene;
+    o.frames = replay->frames;
+  }
+
   Vanto::SdlPlatform::Options wo;
   wo.contentRoot = contentRoot;
   if (!settingsText.empty()) wo.ApplySettings(settingsText);
@@ -206,6 +234,12 @@ int main(int argc, char** argv) {
     }
   }
   bool headless = !platform;
+  if ((!o.play.empty() || replay) && !headless) {
+    // The script's or the recording's input goes through the headless platform.
+    std::fprintf(stderr, "lwgame: --play and --replay run headless\n");
+    platform.reset();
+    headless = true;
+  }
   if (headless) {
     Vanto::NullPlatform::Options po;
     po.contentRoot = contentRoot;
@@ -218,6 +252,8 @@ int main(int argc, char** argv) {
     po.device.screenHeight = wo.height;
     auto [l, t, r, b] = wo.safeAreaInsets;
     po.device.safeArea = {float(l), float(b), float(std::max(0, wo.width - l - r)), float(std::max(0, wo.height - t - b))};
+    // A solution is played with a finger, as on a phone; a replay is on the recorded device.
+    po.device.touchSupported = replay ? replay->touch : !o.play.empty();
     platform = std::make_unique<Vanto::NullPlatform>(po);
   }
   if (o.frames < 0 && (headless || !o.screenshot.empty())) o.frames = headless ? 300 : 60;
@@ -226,10 +262,25 @@ int main(int argc, char** argv) {
   if (!o.channel.empty()) Kordo::KDDesktopPlugin::DefaultSettings().channel = o.channel;
   if (!headless) Kordo::KDDesktopPlugin::DefaultSettings().messageBox = &Vanto::ShowMessageBox;
 
+  bool playFailed = false;
   try {
     Vanto::AppOptions ao;
     ao.platform = std::move(platform);
+    if (replay) ao.randomSeed = replay->seed;
     Vanto::App app(std::move(ao));
+    std::optional<Vanto::InputReplayer> replayer;
+    if (replay) {
+      replayer.emplace(app, *replay);
+      app.SetFrameHook(&*replayer);
+    }
+    // Every 60th frame's digest goes into the recording, so a replay that goes another way is
+    // told at the frame where it does.
+    std::optional<Vanto::InputRecorder> recorder;
+    if (!o.record.empty()) {
+      recorder.emplace(app, 60);
+      recorder->Recording().scene = FirstScene(o, settings);
+      app.SetFrameHook(&*recorder);
+    }
     // Headless frames are drawn by the SDL software renderer on an offscreen surface.
     if (headless && !Vanto::SdlRenderDevice::InstallOffscreen(app))
       std::fprintf(stderr, "lwgame: no offscreen renderer; frames are not drawn.\n");
@@ -245,10 +296,34 @@ int main(int argc, char** argv) {
     app.Start();
     Vanto::SceneManager::LoadScene(first);
     std::int64_t ran = 0;
+    if (!o.play.empty()) {
+      auto& null = static_cast<Vanto::NullPlatform&>(app.GetPlatform());
+      Game::NullPlatformInput input(null, [&app, &ran](int n) {
+        for (int i = 0; i < n && !app.QuitRequested(); ++i, ++ran) app.Step();
+      });
+      Game::SolutionPlayer player(input);
+      input.Frames(2);
+      player.CloseGuide();
+      std::string problem;
+      try {
+        problem = player.Play(Game::SolutionScript::Load(o.play));
+      } catch (const Game::SolutionError& e) {
+        problem = e.what();
+      }
+      if (!problem.empty()) {
+        std::fprintf(stderr, "lwgame: %s\n", problem.c_str());
+        o.frames = 1;  // the screenshot shows where it stopped
+      } else {
+        std::fprintf(stderr, "lwgame: %s won the level after %lld frames\n", o.play.c_str(), static_cast<long long>(ran));
+        o.frames = 1;
+      }
+      if (!problem.empty() && o.screenshot.empty()) return 1;
+      if (!problem.empty()) playFailed = true;
+    }
     if (o.frames < 0) {
-      ran = app.RunUntilQuit();
+      ran += app.RunUntilQuit();
     } else {
-      ran = app.RunUntilQuit(std::max<long>(0, o.frames - 1));
+      ran += app.RunUntilQuit(std::max<long>(0, o.frames - 1));
       if (!app.QuitRequested() && o.frames > 0) {
         auto* rs = app.GetSystem<Vanto::RenderSystem>();
         if (rs && !o.screenshot.empty()) rs->RequestScreenshot(o.screenshot);
@@ -263,6 +338,25 @@ int main(int argc, char** argv) {
         }
       }
     }
+    if (recorder) {
+      app.SetFrameHook(nullptr);
+      try {
+        recorder->Recording().Save(o.record);
+        std::fprintf(stderr, "lwgame: %lld frames recorded to %s\n", static_cast<long long>(recorder->Recording().frames), o.record.c_str());
+      } catch (const Vanto::RecordingError& e) {
+        std::fprintf(stderr, "lwgame: %s\n", e.what());
+        return 1;
+      }
+    }
+    if (replayer) {
+      app.SetFrameHook(nullptr);
+      if (!replayer->Divergence().empty()) {
+        std::fprintf(stderr, "lwgame: %s: %s\n", o.replay.c_str(), replayer->Divergence().c_str());
+        return 1;
+      }
+      std::fprintf(stderr, "lwgame: replayed %s (%lld frames)\n", o.replay.c_str(), static_cast<long long>(replay->frames));
+    }
+    if (playFailed) return 1;
     const std::string open = Vanto::SceneManager::GetActiveScene().Name();
     std::fprintf(stderr, "lwgame: ran %lld frames, scene \"%s\"\n", static_cast<long long>(ran), open.c_str());
     if (open.empty()) {

@@ -94,6 +94,7 @@ void App::Advance() {
   else raw = lastNow_ < 0 ? 1.0f / 60.0f : float(now - lastNow_);
   lastNow_ = now;
   raw = std::clamp(raw, 0.0f, clock_.maximumDeltaTime);
+  if (frameHook_) raw = std::clamp(frameHook_->FrameDelta(clock_.frameCount + 1, raw), 0.0f, clock_.maximumDeltaTime);
   clock_.frameCount += 1;
   clock_.unscaledDeltaTime = raw;
   clock_.deltaTime = raw * clock_.timeScale;
@@ -138,6 +139,7 @@ void App::Step() {
   input_.ClearFrameEdges();
   AppNotifications notes;
   platform_->PollEvents(input_, notes);
+  if (frameHook_) frameHook_->FrameInput(clock_.frameCount, input_, notes);
   DeliverNotifications(notes);
   CheckScreen();
   // 3. Start of every component that has not started.

@@ -45,6 +45,19 @@ void RegisterSystemFactory(SystemFactory factory);
 // Functions run by App::Start before the first scene loads (the framework's start-up hook).
 void RegisterStartupHook(void (*hook)(), int order = 0);
 
+// Sees, and may replace, what each frame is made of: its time step (before the frame runs) and
+// the platform's input and notifications (after they are polled). Recording and replaying a
+// run are hooks.
+class FrameHook {
+public:
+  virtual ~FrameHook() = default;
+  virtual float FrameDelta(std::int64_t frame, float measured) {
+    (void)frame;
+    return measured;
+  }
+  virtual void FrameInput(std::int64_t frame, InputState& input, AppNotifications& notes) = 0;
+};
+
 struct AppOptions {
   std::unique_ptr<Platform> platform;  // the null platform when empty
   std::string firstScene;              // loaded by Start
@@ -86,6 +99,8 @@ public:
   void MultiTouch(bool on) { multiTouch_ = on; }
   ResourceCache& Cache() { return *cache_; }
   RandomSource& GetRandom() { return random_; }
+  // Null: none. The hook must outlive the app's frames.
+  void SetFrameHook(FrameHook* hook) { frameHook_ = hook; }
   SceneTable& Scenes() { return *scenes_; }
 
   template <class T>
@@ -127,6 +142,7 @@ private:
   float fixedAccumulator_ = 0;
   App* previous_ = nullptr;
   Event<> screenChanged_;
+  FrameHook* frameHook_ = nullptr;
   int screenW_ = 0, screenH_ = 0;
   Rect safeArea_{};
   std::uint64_t serial_ = 0;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,9 +17,11 @@
 #include <sys/random.h>
 #endif
 
+#include "engine/core/App.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Input.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Stagebit.h"
 #include "engine/core/Transform.h"
@@ -218,10 +221,15 @@ std::mt19937& KDUtility::randomEngine() {
   return engine;
 }
 
-void KDUtility::SeedRandom(std::uint32_t seed) { randomEngine().seed(seed); }
+void KDUtility::SeedRandom(std::uint32_t seed) {
+  if (Vanto::App::Current()) Vanto::Random::Seed(seed);
+  else randomEngine().seed(seed);
+}
 
 std::size_t KDUtility::RandomIndex(std::size_t count) {
   if (count == 0) return 0;
+  if (Vanto::App::Current() && count <= std::size_t(std::numeric_limits<int>::max()))
+    return std::size_t(Vanto::Random::Range(0, int(count - 1)));
   return std::uniform_int_distribution<std::size_t>(0, count - 1)(randomEngine());
 }
 

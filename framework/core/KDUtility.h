@@ -109,8 +109,9 @@ public:
     list.erase(list.begin() + std::ptrdiff_t(i));
     return item;
   }
-  // The picks draw from a per-thread engine seeded from GetRandomSeed; seeding makes a run
-  // repeatable (headless play-throughs).
+  // The picks draw from the running app's random source on its thread, so a recorded run picks
+  // the same again when replayed with its seed; off it (a worker, no app) from a per-thread
+  // engine seeded from GetRandomSeed. SeedRandom seeds the one the calling thread uses.
   static void SeedRandom(std::uint32_t seed);
   static std::size_t RandomIndex(std::size_t count);
 

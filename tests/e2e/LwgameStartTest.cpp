@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "tests/support/DirectorContent.h"
@@ -81,4 +83,64 @@ TEST(LwgameStart, ASecondGameOnTheSameProgressSaysSoAndWritesNothing) {
   ::close(fd);
   const LwgameRun alone = Lwgame(dir, game);
   EXPECT_EQ(alone.code, 0) << alone.log;
+}
+
+TEST(LwgameStart, PlayRunsASolutionAndFailsWhenItDoesNotWin) {
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built";
+  VantoTest::TempDir dir;
+  const std::string game = "--content '" + VantoTest::GameContentRoot() + "' --scene Level0 --play ";
+  dir.Write("wrong.txt", "tap Key\nconfirm\nuse 1 Room+2,3\nexpect win\n");
+  dir.Write("typo.txt", "tap Key\nconfrim\nexpect win\n");
+  struct Case {
+    const char* what;
+    std::string script;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"the shipped solution", "'" + VantoTest::GameContentRoot() + "/Solutions/Level0.txt'", 0, "won the level"},
+      {"a key dropped on the wall", "'" + dir.Str() + "/wrong.txt'", 1, "wrong.txt:4: expect win: no win panel within 10 s"},
+      {"a misspelt command", "'" + dir.Str() + "/typo.txt'", 1, "typo.txt:2: unknown command \"confrim\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VantoTest::TempDir run;
+    const LwgameRun r = Lwgame(run, game + c.script);
+    EXPECT_EQ(r.code, c.code) << r.log;
+    EXPECT_NE(r.log.find(c.says), std::string::npos) << r.log;
+  }
+}
+
+// A solution played and recorded, then replayed from a fresh data directory: the same picture
+// and the same save, bit for bit; a recording edited so the key never reaches the door is told
+// at the frame where the run went another way.
+TEST(LwgameStart, AReplayIsTheRecordedRunAgain) {
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built";
+  VantoTest::TempDir first, second, third;
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string game = "--content '" + VantoTest::GameContentRoot() + "' ";
+  const std::string rec = first.Str() + "/run.rec";
+  LwgameRun r = Lwgame(first, game + "--play '" + VantoTest::GameContentRoot() + "/Solutions/Level0.txt' --record '" + rec +
+                                  "' --screenshot '" + first.Str() + "/end.png'");
+  ASSERT_EQ(r.code, 0) << r.log;
+  r = Lwgame(second, game + "--replay '" + rec + "' --screenshot '" + second.Str() + "/end.png'");
+  ASSERT_EQ(r.code, 0) << r.log;
+  EXPECT_NE(r.log.find("replayed"), std::string::npos) << r.log;
+  EXPECT_EQ(read(first.Path() / "end.png"), read(second.Path() / "end.png"));
+  EXPECT_EQ(read(first.Path() / "data/UserData.kordo"), read(second.Path() / "data/UserData.kordo"));
+
+  // Every touch after the first minute taken out.
+  std::istringstream in(read(rec));
+  std::string edited;
+  for (std::string line; std::getline(in, line);) {
+    const bool late = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && std::stol(line) > 60;
+    if (late && line.find("| t ") != std::string::npos) line = line.substr(0, line.find(' '));
+    edited += line + "\n";
+  }
+  third.Write("edited.rec", edited);
+  r = Lwgame(third, game + "--replay '" + third.Str() + "/edited.rec'");
+  EXPECT_EQ(r.code, 1) << r.log;
+  EXPECT_NE(r.log.find("went another way than its recording at frame 120"), std::string::npos) << r.log;
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "engine/core/App.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Stagebit.h"
 #include "tests/support/TestApp.h"
@@ -168,6 +169,17 @@ TEST(KDUtility, RandomPicksCoverTheListAndDeleteRemovesThePick) {
   auto first = draw();
   KDUtility::SeedRandom(99);
   EXPECT_EQ(draw(), first);
+
+  // Inside an app the picks come from its one seeded source: a replay with the recorded seed
+  // picks the same.
+  auto inApp = [&draw](std::uint64_t seed) {
+    Vanto::AppOptions o;
+    o.randomSeed = seed;
+    Vanto::App app(std::move(o));
+    return draw();
+  };
+  EXPECT_EQ(inApp(5), inApp(5));
+  EXPECT_NE(inApp(5), inApp(6));
 }
 
 TEST(KDUtility, TimeStampIsLocalWallClockSeconds) {

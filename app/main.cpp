@@ -366,6 +366,8 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lwgame: %s\n", e.what());
+    // A window that vanished would say nothing: the reason goes into a message box as well.
+    if (!headless) Vanto::ShowMessageBox("Little Wonders", std::string("The game cannot start: ") + e.what(), {"OK"}, true);
     return 1;
   }
   return 0;

@@ -2,7 +2,9 @@
 """Writes the card book scene (content/Scenes/StageScene.scene.json) for the level table.
 
 The book has one page of six cards per six levels; the last page turns off the cards it does
-not need, so the cards always match the table. Run it after changing Configs/LevelCfg.json.
+not need, so the cards always match the table. The pages are empty in the scene: the game
+builds a page's cards from UI/Stages/CardPage when it first shows the page. Run it after
+changing Configs/LevelCfg.json.
 """
 import json
 import math
@@ -38,16 +40,12 @@ def button(name, sprite, anchor, pos, method):
 
 
 def page(index, cards):
-    # A template instance's own transform is set through an override of its root.
-    p = {"name": f"Page{index + 1}", "template": "UI/Stages/CardPage",
-         "overrides": [{"path": "", "components": {"RectTransform": {"anchoredPosition": [PAGE_W * index, 0]}}}]}
-    if cards < PER_PAGE:
-        # A short last page: only its first cards are in the book.
-        p["id"] = 1000 + index
-        p["overrides"] += [{"path": "", "components": {"CardPage": {"StageItems": [
-            {"ref": 1000 + index, "path": f"Card{c + 1}"} for c in range(cards)]}}}]
-        p["overrides"] += [{"path": f"Card{c + 1}", "active": False} for c in range(cards, PER_PAGE)]
-    return p
+    # An empty page: the game builds its cards from the page template when it first shows it,
+    # and turns off the ones past `cards` (a short last page).
+    return {"name": f"Page{index + 1}",
+            "transform": rect(anchorMin=[0, 0.5], anchorMax=[0, 0.5], pivot=[0, 0.5], anchoredPosition=[PAGE_W * index, 0],
+                              sizeDelta=[PAGE_W, PAGE_H]),
+            "components": [{"type": "CardPage", "fields": {"m_Mould": "UI/Stages/CardPage", "m_Count": cards}}]}
 
 
 def scene(levels):

@@ -317,6 +317,26 @@ def make_itempanel():
     return buf
 
 
+def make_ticking():
+    """One second of a clock's tick and tock, made to loop without a seam."""
+    buf = Buffer(1.0, EFFECT_RATE, ring=True)
+    rate = EFFECT_RATE
+    rng = random.Random(4)
+    for start, hz in ((0.0, 2300), (0.5, 1700)):
+        out = []
+        low = 0.0
+        for k in range(int(0.04 * rate)):
+            t = k / rate
+            env = min(1.0, t / 0.0005) * math.exp(-t / 0.006)
+            white = rng.uniform(-1, 1)
+            low += 0.3 * (white - low)
+            body = math.sin(2 * math.pi * 420 * t) * math.exp(-t / 0.015)
+            out.append((0.5 * math.sin(2 * math.pi * hz * t) + 0.35 * low) * env + 0.3 * body)
+        buf.add(start, out)
+    buf.normalise(0.55)
+    return buf
+
+
 def make_crickets():
     """A night loop: crickets chirping in pulses over a soft breeze; a ring buffer, so it loops."""
     loop = 4.0
@@ -376,6 +396,7 @@ SOUNDS = {
     "lose": make_lose,
     "itempanel": make_itempanel,
     "bgm1": make_bgm1,
+    "ticking": make_ticking,
     "crickets": make_crickets,
 }
 

@@ -55,6 +55,8 @@ std::shared_ptr<AudioClip> AudioClip::Deferred(int channels, int sampleRate, std
     SampleBuffer samples;
     try {
       samples = make();
+    } catch (const ContentClosedError&) {
+      // The app went while the track was read: nobody plays it any more, nothing to say.
     } catch (const std::exception& e) {
       Debug::LogError(std::string("a sound could not be decoded: ") + e.what() + "; it plays as silence");
     }

@@ -29,5 +29,9 @@ struct FormatError : std::runtime_error {
 struct ParseError : FormatError {
   using FormatError::FormatError;
 };
+// A read through a content reader whose platform is gone: the work that needed it is dropped.
+struct ContentClosedError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 }  // namespace Vanto

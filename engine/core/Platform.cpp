@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <shared_mutex>
 
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 
 #ifndef VANTO_SOURCE_CONTENT_DIR
@@ -40,12 +42,27 @@ std::optional<std::vector<std::uint8_t>> ReadBelow(const std::string& root, cons
 
 }  // namespace
 
+struct DirectoryContent::Lifetime {
+  std::shared_mutex lock;
+  bool closed = false;
+};
+
+DirectoryContent::DirectoryContent(std::string root) : root_(std::move(root)), life_(std::make_shared<Lifetime>()) {}
+
+DirectoryContent::~DirectoryContent() {
+  std::unique_lock lock(life_->lock);
+  life_->closed = true;
+}
+
 std::optional<std::vector<std::uint8_t>> DirectoryContent::Read(const std::string& relativePath, std::size_t maxBytes) const {
   return ReadBelow(root_, relativePath, maxBytes, 0);
 }
 
 Platform::ContentReader DirectoryContent::Reader(const std::string& relativePath) const {
-  return [root = root_, relativePath](std::size_t offset, std::size_t maxBytes) -> std::optional<std::vector<std::uint8_t>> {
+  return [root = root_, relativePath, life = life_](std::size_t offset,
+                                                    std::size_t maxBytes) -> std::optional<std::vector<std::uint8_t>> {
+    std::shared_lock lock(life->lock);
+    if (life->closed) throw ContentClosedError("the content of \"" + relativePath + "\" is closed");
     return ReadBelow(root, relativePath, maxBytes, offset);
   };
 }

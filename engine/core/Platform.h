@@ -61,8 +61,9 @@ public:
   // Reads up to `maxBytes` of the file from byte `offset` on (the rest with SIZE_MAX, nothing
   // past its end); nothing when it is missing.
   using ContentReader = std::function<std::optional<std::vector<std::uint8_t>>(std::size_t offset, std::size_t maxBytes)>;
-  // A reader of the file that holds what it needs by itself, so it may be called from any thread
-  // and after the platform is gone (a track read by its worker); empty when the platform cannot.
+  // A reader of the file that may be called from any thread (a track read by its worker); empty
+  // when the platform cannot. Once the platform is gone it reads nothing and throws
+  // ContentClosedError, so a worker never reads content that is being torn down.
   virtual ContentReader ContentFileReader(const std::string& /*relativePath*/) { return {}; }
   virtual bool ContentFileExists(const std::string& relativePath) = 0;
   virtual std::string ContentRoot() const = 0;
@@ -77,7 +78,11 @@ public:
 // Content read from a directory of the file system (desktop, headless, tests).
 class DirectoryContent {
 public:
-  explicit DirectoryContent(std::string root) : root_(std::move(root)) {}
+  explicit DirectoryContent(std::string root);
+  // Waits for reads of its readers that are under way; later ones throw ContentClosedError.
+  ~DirectoryContent();
+  DirectoryContent(const DirectoryContent&) = delete;
+  DirectoryContent& operator=(const DirectoryContent&) = delete;
   std::optional<std::vector<std::uint8_t>> Read(const std::string& relativePath, std::size_t maxBytes = SIZE_MAX) const;
   Platform::ContentReader Reader(const std::string& relativePath) const;
   bool Exists(const std::string& relativePath) const;
@@ -87,7 +92,9 @@ public:
   static std::string DefaultRoot();
 
 private:
+  struct Lifetime;
   std::string root_;
+  std::shared_ptr<Lifetime> life_;
 };
 
 class Application {

@@ -6,6 +6,7 @@
 #include "engine/events/EventRegistry.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace Vanto {
 
@@ -63,7 +64,13 @@ void Physics2DRaycaster::Raycast(PointerEventData& eventData, std::vector<Raycas
     r.worldPosition = Vector3(h.point.x, h.point.y, h.collider->GetTransform()->Position().z);
     r.worldNormal = Vector3(h.normal);
     r.screenPosition = pos;
-    if (g_sortingLookup) g_sortingLookup(s, r.sortingLayer, r.sortingOrder);
+    if (g_sortingLookup) {
+      g_sortingLookup(s, r.sortingLayer, r.sortingOrder);
+    } else if (const auto* drawn = s->GetComponent<Renderer>()) {
+      // Hits sort as the picture does: what is drawn on top is hit first.
+      r.sortingLayer = SortingLayer::GetLayerValueFromID(drawn->sortingLayerID());
+      r.sortingOrder = drawn->sortingOrder();
+    }
     if (!FilterHit(r)) continue;
     r.index = index++;
     results.push_back(r);

@@ -46,8 +46,8 @@ public:
   int EventMask() const { return m_EventMask; }
   void EventMask(int mask) { m_EventMask = mask; }
 
-  // How a hit object is drawn (sorting layer value and order), supplied by the renderer
-  // so that hits sort like the picture; without it every hit sorts as layer 0, order 0.
+  // How a hit object is drawn (sorting layer value and order), so that hits sort like the
+  // picture; without a lookup it is read off the object's renderer (none: layer 0, order 0).
   using SortingLookup = bool (*)(const Stagebit* s, int& layerValue, int& order);
   static void SetSortingLookup(SortingLookup lookup);
 

@@ -137,6 +137,9 @@ void Graphic::DrawGraphic(RenderSystem& rs, const UIDrawContext& ctx) {
   for (std::size_t i = 0; i + 6 <= triangles_.size(); i += 6) {
     QuadCorners q;
     if (!FindQuad(&triangles_[i], q)) continue;
+    // A clear quad changes no pixel (an invisible hit area): drawing it would still cost a
+    // stretch of its picture, the whole rectangle in the software renderer.
+    if (q.a->color.a <= 0) continue;
     Vector2 a = ctx.map(q.a->position), eu = ctx.map(q.u->position) - a, ev = ctx.map(q.v->position) - a;
     float w = eu.Magnitude(), h = ev.Magnitude();
     if (w < 1e-3f || h < 1e-3f) continue;

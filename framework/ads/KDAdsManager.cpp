@@ -49,7 +49,8 @@ void KDAdsManager::Init(const std::vector<std::shared_ptr<KDAdsUnit>>& list, con
     text = KDEncrypt::DecryptToString(Vanto::Resources::LoadText(ConfigResource)->Bytes(), m_Key);
   } catch (const std::exception& e) {
     // A wrong key or a damaged resource turns ads off instead of ending the launch.
-    Vanto::Debug::LogError(std::string("KDAdsManager: the ad configuration does not decrypt (") + e.what() +
+    Vanto::Debug::LogError(std::string("KDAdsManager: the ad configuration \"") + ConfigResource + ".bytes\" does not decrypt with " +
+                           (m_KeyOrigin.empty() ? std::string("the key given to Init") : m_KeyOrigin) + " (" + e.what() +
                            "); ads are off");
     return;
   }

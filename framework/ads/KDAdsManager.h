@@ -48,6 +48,8 @@ public:
   KDAdsManager& operator=(const KDAdsManager&) = delete;
 
   void Init(const std::vector<std::shared_ptr<KDAdsUnit>>& list, const std::string& key);
+  // Where the key comes from, named when the configuration does not decrypt with it.
+  void KeyOrigin(std::string origin) { m_KeyOrigin = std::move(origin); }
 
   KDAdsCode ShowAds(const std::string& adsID);
   KDAdsCode ShowAds(const std::string& adsID, Vanto::Vector3 pos, const Vanto::Camera* camera);
@@ -80,6 +82,7 @@ private:
   std::unordered_map<std::string, std::shared_ptr<KDAdsUnit>> m_ADSUnits;
   bool m_removeAds = false;
   std::string m_Key;
+  std::string m_KeyOrigin;
 };
 
 }  // namespace Kordo

@@ -135,7 +135,9 @@ KDDirector::~KDDirector() = default;
 void KDDirector::_init() {
   // 1. The engine configuration.
   m_EngineConfig = Vanto::Resources::Load<KDEngineConfig>(KDEngineConfig::KDEngineConfigFileName);
-  if (!m_EngineConfig) throw Vanto::NullReferenceError("Resources文件夹下没有引擎配置文件!");
+  if (!m_EngineConfig)
+    throw Vanto::NullReferenceError(std::string("Resources文件夹下没有引擎配置文件! (the content has no \"") +
+                                    KDEngineConfig::KDEngineConfigFileName + ".asset.json\")");
   // 2., 3. The event bus and the scheduler.
   KDEventManager::ReplaceSP(std::make_unique<KDEventManager>());
   KDSchedule::ReplaceSP(std::make_unique<KDSchedule>());
@@ -151,7 +153,10 @@ void KDDirector::_init() {
   _createUICanvas();
   // 8. The game's launch class by name.
   std::unique_ptr<KDLaunchApp> launch = KDLaunchApp::Create(m_EngineConfig->AssemblyName(), m_EngineConfig->LaunchClassName());
-  if (!launch) throw Vanto::NullReferenceError("你没有设置游戏启动类!");
+  if (!launch)
+    throw Vanto::NullReferenceError(std::string("你没有设置游戏启动类! (\"") + KDEngineConfig::KDEngineConfigFileName +
+                                    ".asset.json\": m_AssemblyName \"" + m_EngineConfig->AssemblyName() + "\", m_LaunchClassName \"" +
+                                    m_EngineConfig->LaunchClassName() + "\" name no registered launch class)");
   KDLaunchApp* app = launch.get();
   launchObject() = std::move(launch);
   app->StartUp();

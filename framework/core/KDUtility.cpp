@@ -25,6 +25,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Stagebit.h"
 #include "engine/core/Transform.h"
+#include "engine/events/EventSystem.h"
 
 namespace Kordo {
 
@@ -35,11 +36,6 @@ namespace {
 KDUtility::JPGWriter& jpgWriter() {
   static KDUtility::JPGWriter writer = &WriteJPGWithBuiltInEncoder;
   return writer;
-}
-
-KDUtility::PointerOverQuery& pointerOverQuery() {
-  static KDUtility::PointerOverQuery query = nullptr;
-  return query;
 }
 
 std::string lower(std::string_view s) {
@@ -126,11 +122,9 @@ int KDUtility::InputDown() {
 }
 
 bool KDUtility::IsPointerOverStagebit(int fingerId) {
-  auto query = pointerOverQuery();
-  return query ? query(fingerId) : false;
+  const Vanto::EventSystem* events = Vanto::EventSystem::Current();
+  return events && events->IsPointerOverStagebit(fingerId);
 }
-
-void KDUtility::SetPointerOverQuery(PointerOverQuery query) { pointerOverQuery() = query; }
 
 std::int64_t KDUtility::GetTimeStamp() {
   using namespace std::chrono;

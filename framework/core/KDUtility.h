@@ -42,8 +42,6 @@ class KDUtility {
 public:
   // Writes an image as JPEG at the given quality (1..100); false when the file cannot be made.
   using JPGWriter = bool (*)(const std::string& path, const KDImage& image, int quality);
-  // Whether the pointer with the id is over an object of the current pointer event system.
-  using PointerOverQuery = bool (*)(int fingerId);
 
   // The unix epoch that GetTimeStamp counts from.
   static constexpr std::int64_t EpochYear = 1970;
@@ -72,9 +70,9 @@ public:
   static Vanto::Stagebit* GetTopObject(std::string_view name);
   // The finger id of the first touch in the frame it began, else -1.
   static int InputDown();
+  // Whether the pointer with the id is over an object of the current pointer event system;
+  // false without one.
   static bool IsPointerOverStagebit(int fingerId);
-  // Filled by the pointer event system when it exists; without one nothing is under a pointer.
-  static void SetPointerOverQuery(PointerOverQuery query);
 
   // Seconds from 1970-01-01 00:00:00 to the local wall-clock time now, rounded half to even.
   static std::int64_t GetTimeStamp();

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 
 #include "engine/core/Stagebit.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "framework/core/KDDirector.h"
@@ -18,6 +19,7 @@
 #include "game/launch/LWHelpUtils.h"
 #include "game/launch/UIConfig.h"
 #include "statecraft/Fsm.h"
+#include "statecraft/actions/ObjectSupport.h"
 
 namespace Game {
 
@@ -174,6 +176,43 @@ private:
   }
 };
 
+// Reads where an object is, so that distances (LWVector2Distance) can follow moving objects.
+class LWGetPosition : public LWFsmAction {
+public:
+  Statecraft::FsmOwnerDefault stagebit;
+  Statecraft::FsmEnum<Statecraft::Actions::Space> space;
+  Statecraft::FsmVector3 storeVector;
+  bool everyFrame = false;
+  void Reset() override {
+    stagebit = Statecraft::FsmOwnerDefault::Owner();
+    space = Statecraft::Actions::Space::World;
+    storeVector.SetNone();
+    everyFrame = false;
+  }
+  void Fields(Vanto::FieldVisitor& v) override {
+    v("stagebit", stagebit);
+    v("space", space);
+    v("storeVector", storeVector);
+    v("everyFrame", everyFrame);
+  }
+  void OnEnter() override {
+    // A missing object leaves the variable as it was: the last place seen stays usable.
+    if (!read() || !everyFrame) Finish();
+  }
+  void OnUpdate() override {
+    if (!read()) Finish();
+  }
+
+private:
+  bool read() {
+    Vanto::Stagebit* s = stagebit.Get(Machine());
+    if (!s) return false;
+    const Vanto::Transform& t = *s->GetTransform();
+    storeVector.Value(space.Value() == Statecraft::Actions::Space::World ? t.Position() : t.LocalPosition());
+    return true;
+  }
+};
+
 class SetBodyType : public LWFsmAction {
 public:
   Statecraft::FsmOwnerDefault stagebit;
@@ -213,6 +252,8 @@ RegisterGameAction<LWCameraVisbleStageBox> regStageBox(
     "LWCameraVisbleStageBox", "Shows or hides (`Visble`) the HUD's stage buttons for the level's own reasons.");
 RegisterGameAction<LWVector2Distance> regDistance(
     "LWVector2Distance", "Stores into `storeDistance` the distance in x and y between `oneVariable` and `towVariable`.");
+RegisterGameAction<LWGetPosition> regGetPosition(
+    "LWGetPosition", "Stores the position of `stagebit` (`space` World, or Self: relative to its parent) in `storeVector`; with `everyFrame` again every frame.");
 RegisterGameAction<SetBodyType> regBodyType(
     "SetBodyType", "Sets the 2D body type of `stagebit`; without a body the action logs an error and waits unfinished.");
 

@@ -39,4 +39,12 @@ std::string GameSettings::PackageIdentifier() {
 
 std::string GameSettings::LaunchKey() { return Read(LaunchKeyKey, LaunchKeyEnv, DefaultLaunchKey); }
 
+std::string GameSettings::LaunchKeySource() {
+  if (const char* value = std::getenv(LaunchKeyEnv); value && *value) return std::string("the environment variable ") + LaunchKeyEnv;
+  // Read again only to tell a set key from the default; any problem was logged by LaunchKey.
+  if (Read(LaunchKeyKey, LaunchKeyEnv, "") != std::string())
+    return std::string("\"") + LaunchKeyKey + "\" in " + SettingsResource + ".json";
+  return std::string("the built-in default (set \"") + LaunchKeyKey + "\" in " + SettingsResource + ".json or " + LaunchKeyEnv + ")";
+}
+
 }  // namespace Game

@@ -22,6 +22,9 @@ public:
 
   static std::string PackageIdentifier();
   static std::string LaunchKey();
+  // Where LaunchKey comes from, for messages: the environment variable, the settings key, or
+  // the built-in default.
+  static std::string LaunchKeySource();
 
   // One setting: a non-empty environment value, else the settings text's string value of
   // `key`, else `fallback`. A settings text that is not a JSON object is logged and skipped.

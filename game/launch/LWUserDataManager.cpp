@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDEventManager.h"
@@ -14,6 +15,7 @@
 #include "game/launch/GameSettings.h"
 #include "game/launch/LWConfig.h"
 #include "game/launch/LWEvent.h"
+#include "game/launch/LWNotice.h"
 #include "game/launch/LevelVo.h"
 
 namespace Game {
@@ -27,6 +29,7 @@ void LWUserDataManager::Init(std::string_view dataName) {
   m_WriteHeld = false;
   m_SaveFailing = false;
   m_WarnedKinds.clear();
+  m_FailureShown = false;
   m_DataName = (dataName.empty() ? std::string(DefaultDataName) : std::string(dataName)) + FileEnding;
   Kordo::KDSaveData& store = Kordo::KDSaveData::SP();
   store.Init(GameSettings::PackageIdentifier());
@@ -176,6 +179,12 @@ void LWUserDataManager::saveFailed(const std::string& kind, const std::string& m
   if (std::find(m_WarnedKinds.begin(), m_WarnedKinds.end(), kind) != m_WarnedKinds.end()) return;
   m_WarnedKinds.push_back(kind);
   Vanto::Debug::LogWarning("LWUserDataManager: " + message + "; the progress is kept in memory and saved as soon as it can be");
+  // The player is told once a session; the log has every kind.
+  if (m_FailureShown || !Vanto::App::Current()) return;
+  m_FailureShown = true;
+  LWNotice::Show(SaveFailedTitle, "The game cannot save your progress in " + Kordo::KDSaveData::SP().Directory() + ": " + message +
+                                      ".\nYou can play on: your progress is kept and saved as soon as the folder can be written.",
+                 true);
 }
 
 void LWUserDataManager::askSave() { Kordo::KDExecuteMgr::SP().ExecuteHandler(LWExecuteTag::SaveUserData); }

@@ -32,6 +32,8 @@ public:
 
   // Seconds between two attempts at a save that failed.
   static constexpr double RetrySeconds = 1.0;
+  // The title of the on-screen notice of a save that cannot be written.
+  static constexpr const char* SaveFailedTitle = "Progress not saved";
   // Whether the save on disk could not be read and is not written over yet.
   bool IsSaveHeld() const { return m_WriteHeld; }
   // Test seam: the clock the retries are timed by, in seconds (a steady clock when empty).
@@ -99,6 +101,7 @@ private:
   bool m_SaveFailing = false;
   double m_LastAttempt = 0;
   std::vector<std::string> m_WarnedKinds;  // failure kinds already logged since the last good save
+  bool m_FailureShown = false;             // the on-screen notice of this session
   std::function<double()> m_Clock;
 };
 

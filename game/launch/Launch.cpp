@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,12 +53,20 @@ static Kordo::RegisterLaunchClass<Launch> registerLaunch("game", "Launch");
 
 namespace {
 
-// The decrypted text of a plugin configuration resource, or nothing when it is not packed.
-std::optional<std::string> DecryptedText(const char* resource) {
+// The decrypted text of a plugin configuration resource; nothing when it is not packed, or when
+// it does not decrypt: then the service that needs it stays off, with an error that names the
+// file and where the key came from.
+std::optional<std::string> DecryptedText(const char* resource, const char* service) {
   if (!Vanto::Resources::Exists<Vanto::TextAsset>(resource)) return std::nullopt;
   auto text = Vanto::Resources::LoadText(resource);
   if (!text) return std::nullopt;
-  return Kordo::KDEncrypt::DecryptToString(text->Bytes(), Launch::Key);
+  try {
+    return Kordo::KDEncrypt::DecryptToString(text->Bytes(), Launch::Key);
+  } catch (const std::exception& e) {
+    Vanto::Debug::LogError(std::string("Launch: \"") + resource + ".bytes\" does not decrypt with the launch key from " +
+                           GameSettings::LaunchKeySource() + " (" + e.what() + "); " + service + " is off");
+    return std::nullopt;
+  }
 }
 
 // A run without a data directory (a headless tool run) keeps its progress in a directory of its
@@ -70,15 +80,48 @@ void EnsureDataDirectory() {
   store.Directory(dir.string());
 }
 
+// A table that does not load is left out with its path in the log; the game goes on with the
+// tables it has.
+// Every launch starts with empty tables: the managers outlive an app, and a table kept from an
+// earlier launch (tests and tools start several in one process) would refuse the new text.
+template <class TMgr>
+void LoadTable(TMgr& mgr, const std::string& resource) {
+  mgr.Clear();
+  try {
+    mgr.Init(Vanto::Resources::LoadText(resource));
+  } catch (const std::exception& e) {
+    Vanto::Debug::LogError("Launch: the table \"" + resource + "\" is left out: " + e.what());
+  }
+}
+
 }  // namespace
 
+bool Launch::step(const char* what, const std::function<void()>& run) {
+  try {
+    run();
+    return true;
+  } catch (const std::exception& e) {
+    Vanto::Debug::LogError(std::string("Launch: ") + what + " failed: " + e.what() + "; the launch goes on without it");
+    return false;
+  }
+}
+
 void Launch::StartUp() {
+  fatal_.clear();
   Key = GameSettings::LaunchKey();
   Vanto::Input::MultiTouchEnabled(false);
-  UIConfig::Init();
-  _initUI();
+  step("the UI table", [] { UIConfig::Init(); });
+  step("the panels", [this] { _initUI(); });
   _initLatchway();
-  if (Vanto::Resources::Exists<Vanto::AudioClip>("Sounds/bgm1")) Kordo::KDAudioManager::SP().PlayMusic("Sounds/bgm1");
+  step("the music", [] {
+    if (Vanto::Resources::Exists<Vanto::AudioClip>("Sounds/bgm1")) Kordo::KDAudioManager::SP().PlayMusic("Sounds/bgm1");
+  });
+  // Without levels there is nothing to play: the first scene says so instead of going on.
+  if (LevelVoCfgMgr::SP().LevelVoLists.empty())
+    fatal_ = "Its level table \"Configs/LevelCfg\" is missing or broken, so there is no level to play.";
+  else if (!progressReady_)
+    fatal_ = "Its saved progress could not be set up (the log says why).";
+  if (!fatal_.empty()) Vanto::Debug::LogError("Launch: the game cannot start: " + fatal_);
 }
 
 namespace {
@@ -104,31 +147,34 @@ void Launch::_initUI() {
   Register<GuidePanelCtrl>(LWUIConfig::GuidePanel);
 }
 
+// Each step that fails is logged and skipped: only what depends on it is missing.
 void Launch::_initLatchway() {
-  Kordo::KDPluginSDKMgr::Init();
-  _initAnalytics();
-  _initOtherSDKCfg();
-  LevelManager::SP().Init(std::make_unique<LevelTransitionSceneCommand>("LevelName"));
-  Kordo::DragManager::SP().Init();
-  Kordo::KDExecuteMgr::SP().Init(LWExecuteTag::TagMaxNum);
-  AchievementMgr::SP().Init();
-  _initRes();
+  step("the plugin", [] { Kordo::KDPluginSDKMgr::Init(); });
+  step("the analytics", [this] { _initAnalytics(); });
+  step("the further SDKs", [this] { _initOtherSDKCfg(); });
+  step("the level manager", [] { LevelManager::SP().Init(std::make_unique<LevelTransitionSceneCommand>("LevelName")); });
+  step("the drag manager", [] { Kordo::DragManager::SP().Init(); });
+  step("the execute table", [] { Kordo::KDExecuteMgr::SP().Init(LWExecuteTag::TagMaxNum); });
+  step("the achievements", [] { AchievementMgr::SP().Init(); });
+  step("the game configuration and atlases", [this] { _initRes(); });
   _initCfg();
-  EnsureDataDirectory();
-  LWUserDataManager::SP().Init();
+  progressReady_ = step("the saved progress", [] {
+    EnsureDataDirectory();
+    LWUserDataManager::SP().Init();
+  });
   // The level manager outlives an app in the same process: subscribe once, not once per launch.
   LevelManager::SP().LevelOverAction().Unsubscribe(LevelOverHandle::From<&CardStageScene::LevelOverAction>());
   LevelManager::SP().LevelOverAction().Subscribe(LevelOverHandle::From<&CardStageScene::LevelOverAction>());
-  _initChannel();
+  step("the store channel", [this] { _initChannel(); });
   Kordo::KDDirector::SP().StartRoutine(delayInitADS());
 }
 
 void Launch::_initAnalytics() {
-  if (auto text = DecryptedText("KDAnalyticsCfg")) Kordo::KDPluginSDKMgr::InitAnalysis(*text);
+  if (auto text = DecryptedText("KDAnalyticsCfg", "analytics")) Kordo::KDPluginSDKMgr::InitAnalysis(*text);
 }
 
 void Launch::_initOtherSDKCfg() {
-  auto text = DecryptedText("KDOtherSDKCfg");
+  auto text = DecryptedText("KDOtherSDKCfg", "the further SDKs and the back key's exit");
   if (!text) return;
   Kordo::KDPluginSDKMgr::InitOtherSDK(*text);
   Kordo::KDDirector::EscapeButtonMethod().Subscribe(Kordo::EscapeButtonHandle::From<&Kordo::KDPluginSDKMgr::ExiteGame>());
@@ -152,30 +198,31 @@ void Launch::_initChannel() {
 void Launch::_initRes() {
   LWConfig::SP().Init();
   LWAtlasManager::SP().Clear();
-  LWAtlasManager::SP().LoadAtlas("SpriteAtlas/ItemAtlas");
-  LWAtlasManager::SP().LoadAtlas("SpriteAtlas/StageAtlas");
-  LWAtlasManager::SP().LoadAtlas("SpriteAtlas/Achievement");
+  for (const char* atlas : {"SpriteAtlas/ItemAtlas", "SpriteAtlas/StageAtlas", "SpriteAtlas/Achievement"})
+    step(atlas, [atlas] { LWAtlasManager::SP().LoadAtlas(atlas); });
 }
 
 void Launch::_initCfg() {
-  // The item tables start empty in every run (tests and tools start several in one process).
-  BagItemVoCfgMgr::SP().Clear();
-  BagItemVoCfgMgr::SP().Init(Vanto::Resources::LoadText(BagItemVoCfgMgr::ResourceName));
+  LoadTable(BagItemVoCfgMgr::SP(), BagItemVoCfgMgr::ResourceName);
   BagItemCombineVoCfgMgr::SP().Clear();
-  BagItemCombineVoCfgMgr::SP().LoadResource();
-  LevelVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelCfg"));
-  TipVoCfgMgr::SP().Init(Vanto::Resources::LoadText(TipVo::TableName));
-  AnswerVoCfgMgr::SP().Init(Vanto::Resources::LoadText(AnswerVo::TableName));
-  LevelNameVoCfgMgr::SP().Init(Vanto::Resources::LoadText("Configs/LevelNameCfg"));
+  step("the table \"Configs/BagItemCombineCfg\"", [] { BagItemCombineVoCfgMgr::SP().LoadResource(); });
+  LoadTable(LevelVoCfgMgr::SP(), "Configs/LevelCfg");
+  LoadTable(TipVoCfgMgr::SP(), TipVo::TableName);
+  LoadTable(AnswerVoCfgMgr::SP(), AnswerVo::TableName);
+  LoadTable(LevelNameVoCfgMgr::SP(), "Configs/LevelNameCfg");
   // Content without achievements (a tool's or a test's) simply has none.
+  AchievementVoCfgMgr::SP().Clear();
   if (Vanto::Resources::Exists<Vanto::TextAsset>(AchievementVoCfgMgr::ResourceName))
-    AchievementVoCfgMgr::SP().Init(Vanto::Resources::LoadText(AchievementVoCfgMgr::ResourceName));
+    LoadTable(AchievementVoCfgMgr::SP(), AchievementVoCfgMgr::ResourceName);
 }
 
 Vanto::Routine Launch::delayInitADS() {
   co_await Vanto::WaitSeconds{0.1f};
-  Kordo::KDAdsManager::SP().Init(KDAdsToLWAdsAdpater::createKDAdsUnit(false), Key);
-  LWADSManager::Init(std::make_shared<KDAdsToLWAdsAdpater>());
+  step("the ads", [] {
+    Kordo::KDAdsManager::SP().KeyOrigin("the launch key from " + GameSettings::LaunchKeySource());
+    Kordo::KDAdsManager::SP().Init(KDAdsToLWAdsAdpater::createKDAdsUnit(false), Key);
+    LWADSManager::Init(std::make_shared<KDAdsToLWAdsAdpater>());
+  });
 }
 
 }  // namespace Game

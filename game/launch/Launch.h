@@ -2,6 +2,7 @@
 // first scene, to set up every game service in a fixed order.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Routine.h"
@@ -23,6 +24,9 @@ public:
   static std::string ChannelTable(const std::string& channelName);
   // The table StartUp chose for the plugin's channel (empty before StartUp).
   static const std::string& ChosenChannelTable() { return chosenChannelTable_; }
+  // Why the game cannot go on after the last StartUp (no level to play), empty when it can.
+  // The first scene shows it instead of going on.
+  static const std::string& FatalFault() { return fatal_; }
 
 private:
   void _initChannel();
@@ -33,8 +37,12 @@ private:
   void _initRes();
   void _initCfg();
   static Vanto::Routine delayInitADS();
+  // Runs one step of the launch; a step that throws is logged and the launch goes on.
+  static bool step(const char* what, const std::function<void()>& run);
 
   static inline std::string chosenChannelTable_;
+  static inline std::string fatal_;
+  static inline bool progressReady_ = false;
 };
 
 }  // namespace Game

@@ -1,5 +1,6 @@
 #include "game/play/SolutionPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -155,18 +156,31 @@ std::string SolutionPlayer::StartFromCardBook(const std::string& levelID) {
   Kordo::KDPageView* pager = book ? book->m_KDPageView.Get() : nullptr;
   if (!pager) return "the card book is not on screen";
 
-  auto findCard = [&]() -> std::pair<CardStageItem*, int> {
-    Vanto::RectTransform* content = pager->Content();
-    for (int p = 0; p < content->ChildCount(); ++p) {
-      auto* page = content->GetChild(p)->GetStagebit()->GetComponent<CardPage>();
-      if (!page) continue;
-      for (auto& item : page->StageItems)
-        if (item && item->LevelID() == levelID) return {dynamic_cast<CardStageItem*>(item.Get()), p};
+  // The page of the level from the pages' card counts (a page may not be built yet).
+  const auto& order = LevelVoCfgMgr::SP().LevelVoLists;
+  const auto at = std::find_if(order.begin(), order.end(), [&](const auto& l) { return l && l->ID == levelID; });
+  if (at == order.end()) return "\"" + levelID + "\" is not in the book's play order";
+  const int index = int(at - order.begin());
+  Vanto::RectTransform* content = pager->Content();
+  int page = -1;
+  for (int p = 0, first = 0; p < content->ChildCount() && page < 0; ++p) {
+    auto* cards = content->GetChild(p)->GetStagebit()->GetComponent<CardPage>();
+    if (!cards) continue;
+    int count = cards->CardCount();
+    if (count < 0) {
+      cards->Build();
+      count = int(cards->StageItems.size());
     }
-    return {nullptr, -1};
+    if (index < first + count) page = p;
+    first += count;
+  }
+  if (page < 0) return "the card book shows no card for \"" + levelID + "\"";
+  auto findCard = [&]() -> CardStageItem* {
+    auto* cards = content->GetChild(page)->GetStagebit()->GetComponent<CardPage>();
+    for (auto& item : cards->StageItems)
+      if (item && item->LevelID() == levelID) return dynamic_cast<CardStageItem*>(item.Get());
+    return nullptr;
   };
-  auto [card, page] = findCard();
-  if (!card) return "the card book shows no card for \"" + levelID + "\"";
 
   // Swipe across the book, a page at a time, as a player turns it.
   const Kordo::KDPageView* view = pager;
@@ -185,11 +199,11 @@ std::string SolutionPlayer::StartFromCardBook(const std::string& levelID) {
   }
   if (pager->currentPage() != page) return "the card book did not turn to page " + std::to_string(page + 1);
   in_.Frames(2);
-  card = findCard().first;
-  auto at = card ? buttonCentre(card->Button()) : std::nullopt;
-  if (!at) return "the card of \"" + levelID + "\" cannot be tapped";
-  tap(*at);  // selects
-  tap(*at);  // starts
+  CardStageItem* card = findCard();
+  auto spot = card ? buttonCentre(card->Button()) : std::nullopt;
+  if (!spot) return "the card of \"" + levelID + "\" cannot be tapped";
+  tap(*spot);  // selects
+  tap(*spot);  // starts
   if (!WaitForScene(level->Path)) return "the level's scene \"" + level->Path + "\" did not come";
   in_.Frames(2);
   return {};

@@ -136,6 +136,13 @@ SolutionStep parseLine(const std::vector<std::string>& w, const Reader& r) {
 }  // namespace
 
 SolutionScript SolutionScript::Parse(std::string_view text, std::string name) {
+  SolutionScript script = ParseSteps(text, std::move(name));
+  if (script.steps.empty() || script.steps.back().kind != Kind::ExpectWin)
+    throw SolutionError(script.name + ": a solution ends with \"expect win\"");
+  return script;
+}
+
+SolutionScript SolutionScript::ParseSteps(std::string_view text, std::string name) {
   SolutionScript script;
   script.name = std::move(name);
   int line = 0;
@@ -157,8 +164,6 @@ SolutionScript SolutionScript::Parse(std::string_view text, std::string name) {
     step.text = shown;
     script.steps.push_back(std::move(step));
   }
-  if (script.steps.empty() || script.steps.back().kind != Kind::ExpectWin)
-    throw SolutionError(script.name + ": a solution ends with \"expect win\"");
   return script;
 }
 

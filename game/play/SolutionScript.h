@@ -42,8 +42,11 @@ struct SolutionScript {
   std::string name;  // the file, for messages
   std::vector<SolutionStep> steps;
 
-  // Throws SolutionError naming the file and line of the first mistake.
+  // Throws SolutionError naming the file and line of the first mistake; a solution ends with
+  // "expect win".
   static SolutionScript Parse(std::string_view text, std::string name);
+  // The same for a run of steps that need not win (tests that stop on the way).
+  static SolutionScript ParseSteps(std::string_view text, std::string name);
   static SolutionScript Load(const std::string& file);
 };
 

@@ -1,6 +1,9 @@
 // The card book screen.
 #include "game/stages/CardStageScene.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Fields.h"
@@ -32,7 +35,8 @@ void CardStageScene::Start() {
     view->onPageChange += Vanto::Delegate<void()>::From<&CardStageScene::onPageChange>(this);
   }
   m_Lists = LevelVoCfgMgr::SP().LevelVoLists;
-  fillPages();
+  placePages();
+  ShowCards(m_CurPage);
 }
 
 void CardStageScene::OnDestroy() {
@@ -40,7 +44,9 @@ void CardStageScene::OnDestroy() {
     view->onPageChange.Unsubscribe(Vanto::Delegate<void()>::From<&CardStageScene::onPageChange>(this));
 }
 
-void CardStageScene::fillPages() {
+void CardStageScene::placePages() {
+  m_Pages.clear();
+  m_Unfilled = 0;
   Kordo::KDPageView* view = m_KDPageView.Get();
   Vanto::RectTransform* content = view ? view->Content() : nullptr;
   if (!content) {
@@ -48,21 +54,53 @@ void CardStageScene::fillPages() {
     return;
   }
   std::size_t offset = 0;
-  int surplus = 0;
   for (int p = 0; p < content->ChildCount(); ++p) {
-    auto* page = content->GetChild(p)->GetStagebit()->GetComponent<CardPage>();
-    if (!page) {
+    Page entry;
+    entry.page = content->GetChild(p)->GetStagebit()->GetComponent<CardPage>();
+    entry.offset = offset;
+    if (CardPage* page = entry.page.Get()) {
+      int count = page->CardCount();
+      if (count < 0) {  // a mould of any size: only building it tells
+        page->Build();
+        count = page->CardCount();
+      }
+      offset += std::size_t(count);
+      ++m_Unfilled;
+    } else {
       Vanto::Debug::LogWarning("CardStageScene: page " + std::to_string(p) + " of the book has no CardPage");
-      continue;
+      entry.filled = true;
     }
+    m_Pages.push_back(entry);
+  }
+  // More cards than levels: the spare cards are hidden as their pages fill, rather than read
+  // past the table.
+  if (offset > m_Lists.size())
+    Vanto::Debug::LogWarning("CardStageScene: the book holds " + std::to_string(offset - m_Lists.size()) + " more cards than the " +
+                             std::to_string(m_Lists.size()) + " levels of the level table; they are hidden");
+}
+
+bool CardStageScene::HasCards(int page) const {
+  return page >= 0 && std::size_t(page) < m_Pages.size() && m_Pages[std::size_t(page)].filled;
+}
+
+void CardStageScene::ShowCards(int page) { showCards(page, page); }
+
+void CardStageScene::showCards(int from, int to) {
+  from = std::max(from, 0);
+  to = std::min(to, int(m_Pages.size()) - 1);
+  for (int p = from; p <= to; ++p) {
+    Page& entry = m_Pages[std::size_t(p)];
+    CardPage* page = entry.page.Get();
+    if (entry.filled || !page) continue;
+    entry.filled = true;
+    --m_Unfilled;
+    page->Build();
     for (std::size_t j = 0; j < page->StageItems.size(); ++j) {
       StageItem* item = page->StageItems[j].Get();
       if (!item) continue;
-      const std::size_t at = offset + j;
-      // More cards than levels: the spare cards are hidden rather than read past the table.
+      const std::size_t at = entry.offset + j;
       if (at >= m_Lists.size()) {
         item->GetStagebit()->SetActive(false);
-        ++surplus;
         continue;
       }
       const LevelVo& level = *m_Lists[at];
@@ -70,15 +108,50 @@ void CardStageScene::fillPages() {
       item->SetLevelImg(level.Img);
       item->OnSelectedHanld = StageSelectedHandle::From<&CardStageScene::onSelectLevel>(this);
     }
-    offset += page->StageItems.size();
   }
-  if (surplus > 0)
-    Vanto::Debug::LogWarning("CardStageScene: the book holds " + std::to_string(surplus) + " more cards than the " +
-                             std::to_string(m_Lists.size()) + " levels of the level table; they are hidden");
+}
+
+bool CardStageScene::pagesInView(int& first, int& last) const {
+  Kordo::KDPageView* view = m_KDPageView.Get();
+  auto* frame = view ? view->GetRectTransform() : nullptr;
+  Vanto::RectTransform* content = view ? view->Content() : nullptr;
+  if (!frame || !content) return false;
+  Vanto::Vector3 v[4];
+  frame->GetWorldCorners(v);
+  first = -1;
+  for (int p = 0; p < content->ChildCount(); ++p) {
+    auto* rt = dynamic_cast<Vanto::RectTransform*>(content->GetChild(p));
+    if (!rt) continue;
+    Vanto::Vector3 c[4];
+    rt->GetWorldCorners(c);
+    // Lower-left and upper-right corners; a touch of the edge is not in view.
+    if (c[2].x <= v[0].x || c[0].x >= v[2].x || c[2].y <= v[0].y || c[0].y >= v[2].y) continue;
+    if (first < 0) first = p;
+    last = p;
+  }
+  return first >= 0;
+}
+
+void CardStageScene::LateUpdate() {
+  Kordo::KDPageView* view = m_KDPageView.Get();
+  if (m_Unfilled == 0 || !view || !(view->isDragging() || view->isEasing())) return;
+  // A moving book: what is in view, and the page it heads for with one page either side, so
+  // that a drag finds the next page's cards ready.
+  int first = view->currentPage() - 1, last = view->currentPage() + 1;
+  if (int a = 0, b = 0; pagesInView(a, b)) {
+    first = std::min(first, a);
+    last = std::max(last, b);
+  }
+  showCards(first, last);
 }
 
 void CardStageScene::onPageChange() {
-  if (Kordo::KDPageView* view = m_KDPageView.Get()) m_CurPage = view->currentPage();
+  Kordo::KDPageView* view = m_KDPageView.Get();
+  if (!view) return;
+  // The turn eases past every page between the one left and the one reached.
+  const int left = m_CurPage;
+  m_CurPage = view->currentPage();
+  showCards(std::min(left, m_CurPage) - 1, std::max(left, m_CurPage) + 1);
 }
 
 void CardStageScene::onSelectLevel(StageItem* item) { SelectOrStart(m_SelectedItem, item); }

@@ -32,6 +32,7 @@ void TempDir::Write(const std::string& relative, const std::string& text) const 
 }
 
 std::string GameContentRoot() { return VANTO_TEST_CONTENT_DIR; }
+std::string GoldenRoot() { return VANTO_TEST_GOLDEN_DIR; }
 
 TestApp::TestApp(TestAppOptions options) {
   Vanto::Debug::ClearCaptured();

@@ -57,5 +57,7 @@ private:
 
 // The project's content folder in the source tree.
 std::string GameContentRoot();
+// The reference pictures in the source tree (tests/goldens).
+std::string GoldenRoot();
 
 }  // namespace VantoTest

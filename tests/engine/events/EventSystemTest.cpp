@@ -10,6 +10,7 @@
 #include "engine/events/TouchInputModule.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/support/TestApp.h"
 
 using namespace Vanto;
@@ -240,6 +241,35 @@ struct FakeUiRaycaster : BaseRaycaster {
   Camera* EventCamera() const override { return nullptr; }
   int Priority() const override { return UiPriority; }
 };
+
+// Without a lookup the hit objects' renderers decide: what is drawn on top is hit first, whatever
+// the distance; an object without a renderer sorts as layer 0, order 0.
+TEST_F(PointerScene, HitsSortAsTheirSpritesAreDrawn) {
+  struct Case {
+    int matOrder, keyOrder;
+    const char* layer;
+    const char* first;
+  } cases[] = {
+      {3, 2, "Default", "Mat"},
+      {1, 2, "Default", "Key"},
+      {5, 0, "KDUILayer", "Key"},  // a higher layer wins over any order
+  };
+  for (const Case& c : cases) {
+    Stagebit* key = Thing("Key", {0, 0, -1});  // nearer the camera
+    Stagebit* mat = Thing("Mat", {0, 0, 1});
+    key->AddComponent<SpriteRenderer>()->sortingOrder(c.keyOrder);
+    key->GetComponent<SpriteRenderer>()->sortingLayerName(c.layer);
+    mat->AddComponent<SpriteRenderer>()->sortingOrder(c.matOrder);
+    Thing("Bare", {0, 0, 0});
+    PointerEventData e(system);
+    e.position = Screen({0, 0, 0});
+    std::vector<RaycastResult> hits;
+    system->RaycastAll(e, hits);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].GetStagebit()->Name(), c.first) << c.matOrder << " " << c.keyOrder << " " << c.layer;
+    for (const char* n : {"Key", "Mat", "Bare"}) Object::DestroyImmediate(Stagebit::Find(n));
+  }
+}
 
 TEST_F(PointerScene, MergedHitsPutUiFirstThenSortingLayerOrderAndDistance) {
   Thing("Near", {0, 0, -2});

@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
 #include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/TestApp.h"
@@ -241,6 +242,29 @@ TEST(UIGraphics, HitsComeTopMostFirstBySiblingOrderAndCanvasSorting) {
   high->SortingOrder(-1);
   popup->GetTransform()->LocalPosition({0, 0, 0});
   EXPECT_EQ(ui->GraphicsAt(ScreenAt(0, 0)).back(), popup) << "a canvas sorted below is hit last";
+}
+
+TEST(UIGraphics, AClearImageIsNotDrawnButStillTakesHits) {
+  VantoTest::TestApp t;
+  Canvas* canvas = MakeCanvas();
+  struct Case {
+    const char* name;
+    float alpha;
+    bool drawn;
+  } cases[] = {{"clear", 0, false}, {"nearly clear", 0.01f, true}, {"solid", 1, true}};
+  for (const Case& c : cases) {
+    RectTransform* rt = MakeRect(canvas->GetTransform(), c.name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {600, 800});
+    rt->GetStagebit()->AddComponent<Image>()->SetColor({1, 1, 1, c.alpha});
+  }
+  t.Step();
+  auto* rec = t.app().GetSystem<RenderSystem>()->Recorder();
+  ASSERT_TRUE(rec);
+  int quads = 0, want = 0;
+  for (auto& call : rec->calls) quads += call.kind == NullRenderDevice::Call::Quad;
+  for (const Case& c : cases) want += c.drawn;
+  EXPECT_EQ(quads, want);
+  // An invisible hit area, as a pager's: hits find it.
+  EXPECT_EQ(UISystem::Current()->GraphicsAt(ScreenAt(0, 0)).size(), 3u);
 }
 
 TEST(UIGraphics, ModifiersSeeEachRebuildOfMeshAndMaterial) {

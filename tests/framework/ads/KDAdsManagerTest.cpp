@@ -7,6 +7,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Stagebit.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "tests/framework/ads/AdsTestSupport.h"
 
 using namespace Kordo;
@@ -242,6 +244,23 @@ TEST_F(AdsFixture, BannerShowsAtOnceAndAPositionedShowUsesTopLeftPixels) {
   EXPECT_EQ(Ads()->Position("rect"), (std::pair<int, int>{100, 935})) << "1136 - 200.2, truncated";
   mgr->HideAds("rect");
   EXPECT_FALSE(Ads()->IsVisible("rect"));
+}
+
+// Through a camera a world point lands where the camera shows it, counted from the top-left:
+// an orthographic camera of size 5 at the origin spreads 10 units over the 1136 pixels' height.
+TEST(KDPluginSDKUtils, CustomBannerPositionThroughACamera) {
+  VantoTest::TestApp t;  // 640 x 1136
+  auto* go = Vanto::Stagebit::Create("Main Camera");
+  go->GetTransform()->Position({0, 0, -10});
+  auto* camera = go->AddComponent<Vanto::Camera>();
+  camera->OrthographicSize(5);
+  struct Case {
+    Vanto::Vector3 in;
+    KDIntPoint out;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, {320, 568}}, Case{{0, 5, 0}, {320, 0}}, Case{{0, -2.5f, 0}, {320, 852}},
+                        Case{{1, 0, 0}, {433, 568}}})
+    EXPECT_EQ(KDPluginSDKUtils::GetCustomBannerPosition(c.in, camera), c.out) << c.in.x << "," << c.in.y;
 }
 
 TEST(KDPluginSDKUtils, CustomBannerPositionWithoutCamera) {

@@ -17,6 +17,7 @@
 #include "framework/audio/KDAudioManager.h"
 #include "framework/core/KDEventManager.h"
 #include "framework/core/KDSchedule.h"
+#include "tests/engine/audio/AudioTestWav.h"
 #include "tests/support/TestApp.h"
 
 using namespace Kordo;
@@ -127,19 +128,20 @@ TEST(KDDirector, StartUpBuildsTheRootTheServicesAndStartsTheLaunchClass) {
   EXPECT_NEAR(dir.CameraSize(), 6.9333f, 1e-3);
 }
 
-TEST(KDDirector, FatalStartUpProblemsRaiseNullReferenceErrors) {
+TEST(KDDirector, FatalStartUpProblemsRaiseNullReferenceErrorsNamingTheFileAndFields) {
   struct Row {
     const char* what;
     const char* config;
-    const char* message;
+    std::vector<std::string> says;
     bool servicesCreated;
   };
   const Row rows[] = {
-      {"no configuration asset", nullptr, "Resources文件夹下没有引擎配置文件!", false},
+      {"no configuration asset", nullptr, {"Resources文件夹下没有引擎配置文件!", "\"KDEngineConfig.asset.json\""}, false},
       {"unknown launch class",
        R"({"type": "KDEngineConfig", "fields": {"m_AssemblyName": "tests", "m_LaunchClassName": "Nope"}})",
-       "你没有设置游戏启动类!", true},
-      {"no launch class configured", R"({"type": "KDEngineConfig", "fields": {}})", "你没有设置游戏启动类!", true},
+       {"你没有设置游戏启动类!", "\"KDEngineConfig.asset.json\"", "m_AssemblyName \"tests\"", "m_LaunchClassName \"Nope\""}, true},
+      {"no launch class configured", R"({"type": "KDEngineConfig", "fields": {}})",
+       {"你没有设置游戏启动类!", "m_LaunchClassName \"\""}, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -149,11 +151,23 @@ TEST(KDDirector, FatalStartUpProblemsRaiseNullReferenceErrors) {
       d.Start();
       ADD_FAILURE() << "start-up succeeded";
     } catch (const Vanto::NullReferenceError& e) {
-      EXPECT_STREQ(e.what(), r.message);
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind(r.says.front(), 0), 0u) << message;  // the engine's own words first
+      for (const std::string& part : r.says) EXPECT_NE(message.find(part), std::string::npos) << message;
     }
     EXPECT_EQ(KDEventManager::HasSP(), r.servicesCreated);
     EXPECT_EQ(TestLaunch::startUps, 0);
   }
+}
+
+TEST(KDDirector, EveryFrameRunsTheAudioManagersCleanUp) {
+  DirectorApp d;
+  d.t.content().Write("Sounds/blip.wav", AudioTest::ConstantWav(22050, 1102, 8000));  // 0.05 s
+  d.Start();
+  KDAudioManager::SP().PlaySound("Sounds/blip");
+  ASSERT_NE(KDAudioManager::SP().Head(), nullptr);
+  d.t.Step(6);  // frames only: nothing but the director calls the manager
+  EXPECT_EQ(KDAudioManager::SP().Head(), nullptr) << "the finished one-shot is gone from the manager's list";
 }
 
 TEST(KDDirector, ActiveSceneGetsItsMainCameraSetUpThenSceneIsReady) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <algorithm>
@@ -13,6 +14,11 @@
 #include "engine/core/App.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Stagebit.h"
+#include "engine/events/EventSystem.h"
+#include "engine/events/Raycaster.h"
+#include "engine/events/TouchInputModule.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
 #include "tests/support/TestApp.h"
 
 using namespace Kordo;
@@ -183,11 +189,23 @@ TEST(KDUtility, RandomPicksCoverTheListAndDeleteRemovesThePick) {
 }
 
 TEST(KDUtility, TimeStampIsLocalWallClockSeconds) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  long long expected = (long long)now + local.tm_gmtoff;
-  EXPECT_NEAR(double(KDUtility::GetTimeStamp()), double(expected), 2.0);
+  // Fixed zones, so the offset is known whatever the machine's zone is (POSIX signs: "UTC-5"
+  // is five hours east of Greenwich).
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  struct Zone {
+    const char* tz;
+    long long offset;
+  } zones[] = {{"UTC0", 0}, {"UTC-5", 5 * 3600}, {"UTC+3:30", -(3 * 3600 + 1800)}};
+  for (const Zone& z : zones) {
+    ::setenv("TZ", z.tz, 1);
+    ::tzset();
+    const long long expected = (long long)std::time(nullptr) + z.offset;
+    EXPECT_NEAR(double(KDUtility::GetTimeStamp()), double(expected), 2.0) << z.tz;
+  }
+  if (saved) ::setenv("TZ", before.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST(KDUtility, ChineseIsSimplifiedOrUnqualified) {
@@ -239,7 +257,31 @@ TEST(KDUtility, InputDownReportsOnlyTheFrameATouchBegan) {
   EXPECT_EQ(KDUtility::InputDown(), 3);
   t.Step();
   EXPECT_EQ(KDUtility::InputDown(), -1);
-  EXPECT_FALSE(KDUtility::IsPointerOverStagebit(3)) << "no pointer event system yet";
+}
+
+TEST(KDUtility, PointerOverAsksTheCurrentPointerEventSystem) {
+  VantoTest::TestApp t;
+  t.platform().MutableDevice().touchSupported = true;
+  EXPECT_FALSE(KDUtility::IsPointerOverStagebit(3)) << "no pointer event system";
+  Vanto::Stagebit* cam = Vanto::Stagebit::Create("Camera");
+  cam->GetTransform()->Position({0, 0, -10});
+  auto* camera = cam->AddComponent<Vanto::Camera>();
+  cam->AddComponent<Vanto::Physics2DRaycaster>();
+  Vanto::Stagebit* es = Vanto::Stagebit::Create("EventSystem");
+  es->AddComponent<Vanto::EventSystem>();
+  es->AddComponent<Vanto::TouchInputModule>();
+  Vanto::Stagebit::Create("Box")->AddComponent<Vanto::BoxCollider2D>();
+  t.Step();
+  const Vector2 onBox = camera->WorldToScreenPoint({0, 0, 0}).XY();
+  t.platform().TouchDown(3, onBox);
+  t.platform().TouchDown(4, {2, 2});
+  t.Step();
+  EXPECT_TRUE(KDUtility::IsPointerOverStagebit(3));
+  EXPECT_FALSE(KDUtility::IsPointerOverStagebit(4)) << "a finger over nothing";
+  EXPECT_FALSE(KDUtility::IsPointerOverStagebit(5)) << "no such finger";
+  t.platform().TouchUp(3);
+  t.Step();
+  EXPECT_FALSE(KDUtility::IsPointerOverStagebit(3)) << "the lifted finger";
 }
 
 TEST(KDUtility, SaveJPGWritesAJpegFileAndReplacesAnOldOne) {

@@ -239,3 +239,45 @@ TEST(KDInputModule, RaycastFiltersVetoHitsAndLetTheOneBeneathThrough) {
     EXPECT_EQ(w.log.empty() ? "" : w.log.front(), std::string(c.tap) + ":enter") << c.what;
   }
 }
+
+// A held arrow moves the selection once at the press, again after the repeat delay, then at the
+// module's actions per second; a new direction starts over at once.
+TEST(KDInputModule, AHeldArrowRepeatsAfterTheDelayThenAtTheActionRate) {
+  struct Mover : Vanto::Component, Vanto::IMoveHandler {
+    std::vector<double> times;
+    std::vector<Vanto::MoveDirection> dirs;
+    void OnMove(Vanto::AxisEventData& e) override {
+      times.push_back(Vanto::Time::UnscaledTime());
+      dirs.push_back(e.moveDir);
+    }
+  };
+  Playground p;
+  Mover* m = p.Box("Selected", {0, 4, 0})->AddComponent<Mover>();
+  Vanto::EventSystem::Current()->SetSelectedStagebit(m->GetStagebit());
+  p.module->repeatDelay(0.5f);
+  p.module->inputActionsPerSecond(10);
+  p.Step();
+  const float frame = Vanto::Time::UnscaledDeltaTime();
+  p.P().KeyDown(Vanto::KeyCode::RightArrow);
+  const double pressed = Vanto::Time::UnscaledTime() + frame;
+  while (Vanto::Time::UnscaledTime() < pressed + 1.0) p.Step();
+  ASSERT_EQ(m->times.size(), 6u) << "press, delay, then every tenth of a second to the end of the second";
+  EXPECT_DOUBLE_EQ(m->times[0], pressed) << "at the press";
+  // Each repeat in the first frame past its wait.
+  EXPECT_GT(m->times[1] - m->times[0], 0.5);
+  EXPECT_LE(m->times[1] - m->times[0], 0.5 + frame);
+  for (std::size_t i = 2; i < m->times.size(); ++i) {
+    EXPECT_GT(m->times[i] - m->times[i - 1], 0.1);
+    EXPECT_LE(m->times[i] - m->times[i - 1], 0.1 + frame);
+  }
+  for (auto d : m->dirs) EXPECT_EQ(d, Vanto::MoveDirection::Right);
+
+  p.P().KeyUp(Vanto::KeyCode::RightArrow);
+  p.Step();
+  m->times.clear();
+  p.P().KeyDown(Vanto::KeyCode::LeftArrow);
+  p.Step();
+  EXPECT_EQ(m->times.size(), 1u) << "another press moves at once";
+  p.P().KeyUp(Vanto::KeyCode::LeftArrow);
+  p.Step();
+}

@@ -11,6 +11,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "framework/ui/KDAnimatorCtrl.h"
+#include "framework/core/KDSchedule.h"
 #include "framework/ui/KDButtonScale.h"
 #include "framework/ui/KDButtonToggle.h"
 #include "framework/ui/KDEventTriggerListener.h"
@@ -133,10 +134,15 @@ TEST(KDButtonScale, LongPressRepeatsEveryFrameWhileHeld) {
   // Disabling drops the held state and the per-frame entry.
   a.t.platform().TouchDown(0, kCentre);
   a.t.Step();
+  const std::size_t entries = KDSchedule::SP().Count();
   b->Enabled(false);
   a.t.Step(5);
+  EXPECT_EQ(KDSchedule::SP().Count(), entries - 1) << "the per-frame entry goes with the button";
   EXPECT_EQ(n.longPresses, 11);
   EXPECT_FALSE(b->isDown());
+  b->Enabled(true);
+  a.t.Step();
+  EXPECT_EQ(KDSchedule::SP().Count(), entries);
 }
 
 TEST(KDButtonToggle, StateChangesSwapThePictureAndRaiseTheRightEvents) {

@@ -18,23 +18,25 @@ using UITest::UIApp;
 
 namespace {
 
-// A 400 x 300 horizontal pager in the middle of the screen; page i sits 400 * i along.
-std::string pagerTemplate(int pages) {
+// A 400 x 300 pager in the middle of the screen; page i sits 400 * i along, or (vertical) 300 * i
+// below the first.
+std::string pagerTemplate(int pages, bool vertical = false) {
   std::string children;
   for (int i = 0; i < pages; ++i)
     children += std::string(i ? "," : "") + R"({"name": "Page)" + std::to_string(i) +
                 R"(", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [400, 300], "anchoredPosition": [)" +
-                std::to_string(400 * i) + R"(, 0]}}})";
+                (vertical ? "0, " + std::to_string(-300 * i) : std::to_string(400 * i) + ", 0") + R"(]}}})";
+  const std::string axes = vertical ? R"("m_Vertical": true, "m_Horizontal": false)" : R"("m_Vertical": false)";
   return R"({"root": {"name": "Pager", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [400, 300]}},
-    "components": [{"type": "Image"}, {"type": "KDPageView", "fields": {"m_Content": {"ref": 2}, "m_Vertical": false,
+    "components": [{"type": "Image"}, {"type": "KDPageView", "fields": {"m_Content": {"ref": 2}, )" + axes + R"(,
       "m_MovementType": "Unrestricted", "m_Inertia": false}}],
     "children": [{"id": 2, "name": "Content", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [400, 300]}},
                   "children": [)" + children + "]}]}}";
 }
 
 struct PagerApp : UIApp {
-  explicit PagerApp(int pages = 5) {
-    Write("UI/Pager.template.json", pagerTemplate(pages));
+  explicit PagerApp(int pages = 5, bool vertical = false) {
+    Write("UI/Pager.template.json", pagerTemplate(pages, vertical));
     Start();
     pager = Vanto::Instantiate("UI/Pager", Canvas().GetStagebit()->GetTransform())->GetComponent<KDPageView>();
     t.Step();
@@ -55,6 +57,21 @@ struct PagerApp : UIApp {
       t.Step();
     }
     if (release) pager->OnEndDrag(e);
+  }
+  float Y() const { return pager->Content()->AnchoredPosition().y; }
+  // Drags from y0 to y1 at the screen's middle over the given frames.
+  void DragUp(float y0, float y1, int frames) {
+    Vanto::UIPointer e;
+    e.pressPosition = e.position = {320, y0};
+    pager->OnBeginDrag(e);
+    for (int f = 1; f <= frames; ++f) {
+      Vanto::Vector2 prev = e.position;
+      e.position = {320, y0 + (y1 - y0) * float(f) / float(frames)};
+      e.delta = e.position - prev;
+      pager->OnDrag(e);
+      t.Step();
+    }
+    pager->OnEndDrag(e);
   }
   void Settle() {
     for (int i = 0; i < 200 && pager->isEasing(); ++i) t.Step();
@@ -113,6 +130,33 @@ TEST(KDPageView, ReleaseTurnsThePageByFlickOrByHalfAPage) {
     EXPECT_EQ(a.scrollOvers, 1);
     a.t.Step(5);
     EXPECT_EQ(a.scrollOvers, 1);
+  }
+}
+
+// Vertical pages read downwards: pushing the content up brings the next page, down the previous.
+TEST(KDPageView, AVerticalPagerTurnsDownwardsWhenPushedUp) {
+  struct Case {
+    const char* name;
+    float y0, y1;
+    int frames;
+    int to;
+  } cases[] = {
+      {"quick flick up", 500, 570, 6, 3},
+      {"quick flick down", 600, 530, 6, 1},
+      {"slow push up past half a page", 400, 580, 30, 3},
+      {"slow pull down past half a page", 650, 470, 30, 1},
+      {"slow push up short of half a page", 500, 600, 30, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagerApp a(5, true);
+    a.pager->Init(2);
+    EXPECT_FLOAT_EQ(a.Y(), 600) << "page 2 lies two pages below the first";
+    a.DragUp(c.y0, c.y1, c.frames);
+    EXPECT_EQ(a.pager->currentPage(), c.to);
+    a.Settle();
+    EXPECT_FLOAT_EQ(a.Y(), 300.0f * float(c.to));
+    EXPECT_FLOAT_EQ(a.pager->Content()->AnchoredPosition().x, 0) << "no sideways drift";
   }
 }
 

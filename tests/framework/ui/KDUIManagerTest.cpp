@@ -271,6 +271,32 @@ TEST(KDUIManager, LinkedViewPutsItsControllerOnScreenAndItsSceneUnloadResetsIt) 
   EXPECT_FALSE(bag->IsShow());
 }
 
+// A panel already on screen from its template gives way to a scene's linked view of the same id:
+// the old view goes, the linked one is the panel's from then on.
+TEST(KDUIManager, ALinkedViewReplacesADifferentViewOfItsPanel) {
+  PanelApp a;
+  a.Write("Scenes/Linked.scene.json", R"({"objects": [
+    {"id": 1, "name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+    {"id": 2, "name": "Bag", "transform": {"type": "RectTransform"},
+     "components": [{"type": "KDUIBaseView"}, {"type": "KDUILink", "fields": {"UIID": 8}}]}]})");
+  a.Start();
+  auto bag = a.Register(8, "Panels/HUD");
+  UIApp::Send(kShow, {8});
+  a.t.Step(2);
+  ASSERT_TRUE(bag->IsUILoaded());
+  Vanto::Ref<KDUIBaseView> old(bag->View());
+  ASSERT_EQ(old->GetStagebit()->Name(), "HUD");
+  bag->hooks.clear();
+
+  a.Load("Linked");
+  ASSERT_TRUE(bag->IsUILoaded());
+  EXPECT_EQ(bag->View()->GetStagebit()->Name(), "Bag");
+  EXPECT_EQ(bag->hooks, (std::vector<std::string>{"destoryed", "created"}));
+  EXPECT_FALSE(old.Get()) << "the template's view is destroyed";
+  EXPECT_EQ(Vanto::Stagebit::Find("HUD"), nullptr);
+  EXPECT_TRUE(bag->CompareView(bag->View()));
+}
+
 TEST(KDUIManager, CanvasTakesEachScenesCameraOnTheUILayer) {
   PanelApp a;
   a.Start();

@@ -2,6 +2,8 @@
 // losing, touch bans, taps, destroying, the stage box, distances and body types.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -168,6 +170,24 @@ TEST_F(GameFlow, DestroyStageBoxDistanceAndBodyType) {
   EXPECT_NE(Vanto::Stagebit::Find("Obj"), nullptr);
   t.Step(10);
   EXPECT_EQ(Vanto::Stagebit::Find("Obj"), nullptr) << "gone half a second later";
+}
+
+TEST_F(GameFlow, GetPositionFollowsAMovingObjectSoADistanceCanBeMeasured) {
+  // "Obj" sits at (0, 0) under no parent; "Child" is (1, 2) inside it.
+  ASSERT_TRUE(Load(R"([{"name": "S", "actions": [
+        {"type": "LWGetPosition", "inputs": {"storeVector": {"var": "a"}, "everyFrame": true}},
+        {"type": "LWGetPosition", "inputs": {"stagebit": {"ref": 9}, "space": "Self", "storeVector": {"var": "b"}}},
+        {"type": "LWVector2Distance", "inputs": {"oneVariable": {"var": "a"}, "towVariable": {"var": "b"}, "storeDistance": {"var": "d"}, "everyFrame": true}}]}])",
+                   R"(], "children": [{"id": 9, "name": "Child", "position": [1, 2, 0]})"));
+  auto vec = [](const char* n) { return M()->Variables().Find(n)->Value<Vanto::Vector3>(); };
+  EXPECT_FLOAT_EQ(vec("a").x, 0);
+  EXPECT_FLOAT_EQ(vec("a").z, 0) << "the stored vector is the position, not the variable's old value";
+  EXPECT_FLOAT_EQ(vec("b").y, 2) << "Self: relative to the parent";
+  Vanto::Stagebit::Find("Obj")->GetTransform()->LocalPosition({3, 4, 0});
+  t.Step(1);
+  EXPECT_FLOAT_EQ(vec("a").x, 3) << "every frame";
+  EXPECT_FLOAT_EQ(vec("b").x, 1) << "read once, and local";
+  EXPECT_FLOAT_EQ(M()->Variables().Find("d")->GetFloat(), std::hypot(2.0f, 2.0f));
 }
 
 TEST_F(GameFlow, SetBodyTypeWithoutABodyWaitsAndSaysWhereOncePerEntry) {

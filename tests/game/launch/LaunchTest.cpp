@@ -2,10 +2,14 @@
 // services StartUp sets up without the plugin's resources, the UI ids and the atlas registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/core/Debug.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
@@ -17,7 +21,10 @@
 #include "framework/core/KDDirector.h"
 #include "framework/data/KDSaveData.h"
 #include "game/launch/GameSettings.h"
+#include "framework/data/KDEncrypt.h"
 #include "game/launch/LWAtlasManager.h"
+#include "game/launch/LWNotice.h"
+#include "game/launch/LaunchScene.h"
 #include "game/launch/LWUserDataManager.h"
 #include "game/launch/Launch.h"
 #include "game/launch/LevelManager.h"
@@ -74,6 +81,10 @@ TEST_F(LaunchRun, FirstStartGoesToTheIntroLevelAndEveryLaterStartToTheTitle) {
     // The first-run progress is on disk before any scene has run.
     EXPECT_TRUE(fs::exists(data_.Path() / "UserData.kordo"));
     EXPECT_TRUE(Game::LWUserDataManager::SP().IsFrist());
+    // The progress is made after the level table: the first level is open.
+    const Game::UserLevelData* first = Game::LWUserDataManager::SP().Data().Levels.Find("Level1");
+    ASSERT_NE(first, nullptr) << "the progress was made before the tables were loaded";
+    EXPECT_EQ(first->Type, 1);
     RunFirstScene(*t);
     EXPECT_EQ(Active(), "Level0");
     EXPECT_FALSE(Game::LWUserDataManager::SP().IsFrist());
@@ -100,6 +111,17 @@ TEST_F(LaunchRun, StartUpWithoutThePluginResourcesSetsUpTheServicesAndPlaysTheMu
   RunFirstScene(*t);
   t->Step(10);
   EXPECT_EQ(Active(), "Level0");
+  // Playing, and not as silence: the track's samples are really there.
+  Vanto::AudioSource* music = Kordo::KDAudioManager::SP().Music()->m_AudioSource.Get();
+  ASSERT_NE(music, nullptr);
+  EXPECT_TRUE(music->IsPlaying());
+  ASSERT_TRUE(music->Clip());
+  const auto& samples = music->Clip()->Samples();  // waits for the worker
+  ASSERT_GT(music->Clip()->Frames(), 0u);
+  double energy = 0;
+  for (float x : samples) energy += double(x) * x;
+  EXPECT_GT(energy / double(samples.size()), 1e-4) << "the track decoded to silence";
+  EXPECT_FALSE(Vanto::Debug::Contains("plays as silence", Vanto::LogLevel::Error));
 }
 
 TEST(UIConfig, TableHoldsTheNinePanelsWithTheirOrdersAndOnlyTheBagLinked) {
@@ -142,6 +164,117 @@ TEST_F(LaunchRun, AtlasesAreSearchedInLoadOrderAndAMissingOneIsSkipped) {
   EXPECT_FALSE(atlases.GetSprite("Lamp"));
   EXPECT_THROW(atlases.LoadAtlas("SpriteAtlas/StageAtlas"), Vanto::KeyError);
   EXPECT_EQ(atlases.AtlasCount(), 2u);
+}
+
+// The messages of the desktop plugin's message boxes.
+struct BoxLog {
+  static inline std::vector<std::string> shown;
+  static int Show(const std::string& title, const std::string& message, const std::vector<std::string>&, bool) {
+    shown.push_back(title + ": " + message);
+    return 0;
+  }
+};
+
+// A launch over content with one fault: only what depends on it is missing, and the game says so.
+class LaunchFaults : public LaunchRun {
+protected:
+  void SetUp() override {
+    LaunchRun::SetUp();
+    // The notice and its art, as the game ships them.
+    const fs::path game = VantoTest::GameContentRoot();
+    for (const char* dir : {"UI/Notice", "UI/Help"}) {
+      fs::create_directories(content_.Path() / dir);
+      fs::copy(game / dir, content_.Path() / dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    auto& plugin = Kordo::KDDesktopPlugin::DefaultSettings();
+    savedBox_ = plugin.messageBox;
+    plugin.messageBox = &BoxLog::Show;
+    BoxLog::shown.clear();
+    Kordo::KDPluginSDKMgr::SetBridge(nullptr);  // made again from the settings
+  }
+  void TearDown() override {
+    Kordo::KDDesktopPlugin::DefaultSettings().messageBox = savedBox_;
+    Kordo::KDPluginSDKMgr::SetBridge(nullptr);
+    LaunchRun::TearDown();
+  }
+  static std::vector<Game::LWNotice*> Notices() { return Game::LWNotice::Open(); }
+
+  Kordo::KDMessageBoxFn savedBox_ = nullptr;
+};
+
+TEST_F(LaunchFaults, ABrokenTableIsLeftOutWithItsPathAndTheGameGoesOn) {
+  content_.Write("Configs/TipCfg.json", R"([{"ID": "Level1", "Tip": )");  // cut off
+  auto t = Start();
+  EXPECT_TRUE(Vanto::Debug::Contains("the table \"Configs/TipCfg\" is left out", Vanto::LogLevel::Error));
+  EXPECT_TRUE(Game::Launch::FatalFault().empty());
+  EXPECT_TRUE(Game::LevelVoCfgMgr::SP().GetConfig("Level1")) << "the tables after it are loaded";
+  ASSERT_NE(Kordo::KDAudioManager::SP().Music(), nullptr) << "the steps after it ran";
+  RunFirstScene(*t);
+  EXPECT_EQ(Active(), "Level0");
+  EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(LaunchFaults, APluginTextThatDoesNotDecryptTurnsItsServiceOffNamingTheFileAndTheKeysSetting) {
+  const Kordo::KDBytes wrong = Kordo::KDEncrypt::Encrypt(R"({"appId": "x"})", "not-the-launch-key");
+  content_.Write("KDAnalyticsCfg.bytes", std::string(wrong.begin(), wrong.end()));
+  content_.Write("Settings.json", R"({"launchKey": "a-key-of-this-game"})");
+  auto t = Start();
+  EXPECT_EQ(Game::Launch::Key, "a-key-of-this-game");
+  const auto log = Vanto::Debug::Captured();
+  const auto said = std::find_if(log.begin(), log.end(), [](const Vanto::LogEntry& e) {
+    return e.level == Vanto::LogLevel::Error && e.message.find("KDAnalyticsCfg.bytes") != std::string::npos;
+  });
+  ASSERT_NE(said, log.end());
+  for (const char* part : {"does not decrypt", "\"launchKey\" in Settings.json", "analytics is off"})
+    EXPECT_NE(said->message.find(part), std::string::npos) << said->message;
+  EXPECT_TRUE(Game::LevelVoCfgMgr::SP().GetConfig("Level1"));
+  RunFirstScene(*t);
+  EXPECT_EQ(Active(), "Level0");
+}
+
+TEST_F(LaunchFaults, WithoutALevelTableTheFirstSceneShowsWhyOnScreenAndInAMessageBox) {
+  struct Case {
+    const char* what;
+    const char* table;  // null: no table at all
+  } cases[] = {{"broken", R"({"ID": "Level1"})"}, {"missing", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.table) content_.Write("Configs/LevelCfg.json", c.table);
+    else fs::remove(content_.Path() / "Configs/LevelCfg.json");
+    BoxLog::shown.clear();
+    auto t = Start();
+    EXPECT_NE(Game::Launch::FatalFault().find("\"Configs/LevelCfg\""), std::string::npos) << Game::Launch::FatalFault();
+    RunFirstScene(*t);
+    EXPECT_EQ(Active(), "LaunchScene") << "the game stays instead of opening a level";
+    const auto notices = Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]->Title(), Game::LaunchScene::FaultTitle);
+    EXPECT_EQ(notices[0]->Message(), Game::Launch::FatalFault());
+    EXPECT_FALSE(notices[0]->Closable()) << "there is nothing to go on to";
+    ASSERT_EQ(BoxLog::shown.size(), 1u);
+    EXPECT_NE(BoxLog::shown[0].find("Configs/LevelCfg"), std::string::npos) << BoxLog::shown[0];
+  }
+}
+
+TEST_F(LaunchFaults, AProgressThatCannotBeWrittenIsToldOnScreenOnce) {
+  // A data directory below a plain file: no write can succeed, whoever runs the test.
+  data_.Write("file", "x");
+  Kordo::KDSaveData::SP().Directory((data_.Path() / "file/data").string());
+  auto t = Start();
+  EXPECT_TRUE(Game::Launch::FatalFault().empty()) << "the game plays on with its progress in memory";
+  RunFirstScene(*t);
+  EXPECT_EQ(Active(), "Level0");
+  Game::LWUserDataManager::SP().IsGuide(true);  // another save that fails
+  t->Step(150);
+  const auto notices = Notices();
+  ASSERT_EQ(notices.size(), 1u) << "told once, however many saves fail";
+  EXPECT_EQ(notices[0]->Title(), Game::LWUserDataManager::SaveFailedTitle);
+  EXPECT_NE(notices[0]->Message().find((data_.Path() / "file/data").string()), std::string::npos) << notices[0]->Message();
+  EXPECT_TRUE(notices[0]->Closable());
+  notices[0]->Close();
+  t->Step(1);
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_TRUE(BoxLog::shown.empty()) << "no message box for what the game survives";
 }
 
 }  // namespace

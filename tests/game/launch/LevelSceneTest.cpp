@@ -187,6 +187,9 @@ TEST_F(LevelSceneTest, TheHudLivesWithTheSceneAndTheGuideShowsInTheFirstLevelOnl
 TEST_F(LevelSceneTest, GameOverClearsTheSceneOneFrameLaterButTheCamera) {
   Load("Three");
   probe.seen.clear();
+  const Kordo::KDTarget level = Level();
+  ASSERT_TRUE(bus().HasListener(Game::LWEvent::GameOver, level));
+  ASSERT_TRUE(bus().HasListener(Game::LWEvent::ChangeStage, level));
   GameOverSender::armed = true;
   t.Step(1);
   EXPECT_FALSE(GameOverSender::armed);
@@ -198,11 +201,11 @@ TEST_F(LevelSceneTest, GameOverClearsTheSceneOneFrameLaterButTheCamera) {
   EXPECT_EQ(Vanto::Stagebit::Find("Prop"), nullptr);
   EXPECT_EQ(probe.Count(Kordo::KDUIEvent::UIDestory, LevelScene::GameUIId), 1);
 
-  // The component's listeners went with it.
-  ChangeStage({1});
-  bus().ExecuteEvent(Game::LWEvent::GameOver);
-  t.Step(2);
-  EXPECT_EQ(RootNames(), std::vector<std::string>{"Main Camera"});
+  // The component's listeners went with it (a listener of a destroyed object would otherwise
+  // stay on the bus, only skipped).
+  t.Step(1);
+  EXPECT_FALSE(bus().HasListener(Game::LWEvent::GameOver, level));
+  EXPECT_FALSE(bus().HasListener(Game::LWEvent::ChangeStage, level));
 }
 
 TEST_F(LevelSceneTest, EveryLevelStartShowsTheBannerAndOffersAnInterstitial) {

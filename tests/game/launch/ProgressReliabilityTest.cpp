@@ -188,14 +188,12 @@ TEST(ProgressText, RepeatedKeysKeepTheirFirstPlaceAndTheLastValue) {
   EXPECT_EQ(data.SoundVolume, 20);
 }
 
-TEST(ProgressText, AHundredThousandLevelsLoadInLinearTime) {
+// The time it takes is the save_load bench's figure (bench/); here only that it comes back whole
+// (the quadratic reader never finished this within a test's time).
+TEST(ProgressText, AHundredThousandLevelsComeBackWhole) {
   Game::UserData data;
   for (int i = 0; i < 100000; ++i) data.Levels.Add({"Level" + std::to_string(i), 1 + i % 2, i % 3 == 0, false});
   const std::string text = data.ToJson();
-  const auto start = std::chrono::steady_clock::now();
   const auto back = Game::UserData::FromJson(text);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(back.ToJson(), text);
-  // The quadratic reader took minutes here in a debug build; generous for sanitizer builds.
-  EXPECT_LT(seconds, 10.0);
 }

@@ -28,6 +28,7 @@
 #include "game/stages/AchievementVo.h"
 #include "game/stages/CardStageScene.h"
 #include "game/stages/StageScene.h"
+#include "tests/game/play/PlayedGame.h"
 #include "tests/support/TestApp.h"
 
 namespace {
@@ -84,39 +85,17 @@ TEST(SolutionPlayScripts, MistakesAreToldWithTheirLine) {
   EXPECT_EQ(ok.steps[4].line, 5);
 }
 
-// The game started on its own content in a fresh data directory, on a phone-shaped screen.
-class SolutionPlay : public ::testing::Test {
+// The game on a 540 x 960 phone, with the bus's level ends recorded.
+class SolutionPlay : public PlayTest::PlayedGame {
 protected:
   void SetUp() override {
-    Kordo::KDSaveData::SP().Directory(data_.Str());
-    ClearSingletons();
-    VantoTest::TestAppOptions o;
-    o.useGameContent = true;
-    o.runStartupHooks = true;
-    o.screenWidth = 540;
-    o.screenHeight = 960;
-    t_ = std::make_unique<VantoTest::TestApp>(o);
-    t_->platform().MutableDevice().touchSupported = true;
-    input_ = std::make_unique<Game::NullPlatformInput>(t_->platform(), [this](int n) { t_->Step(n); });
-    player_ = std::make_unique<Game::SolutionPlayer>(*input_);
-    t_->app().Start();
-    Kordo::KDDirector::SP().LoadScene("LaunchScene");  // the engine configuration's first scene, as lwgame opens it
+    StartGame();
     for (const char* tag : {Game::LWEvent::LevelWin, Game::LWEvent::GameOver})
       Kordo::KDEventManager::SP().AddEvent(tag, Kordo::KDEventHandler::From<&SolutionPlay::OnEnd>(this), this);
   }
   void TearDown() override {
     Kordo::KDEventManager::SP().RemoveAllEvent(this);
-    player_.reset();
-    t_.reset();
-    Kordo::KDSaveData::SP().Directory("");
-    ClearSingletons();
-  }
-  static void ClearSingletons() {
-    Game::LevelVoCfgMgr::SP().Clear();
-    Game::AchievementVoCfgMgr::SP().Clear();
-    Game::AchievementMgr::SP().ResetAchievementVo();
-    Game::StageScene::ClearLists();
-    Game::CardStageScene::m_CurPage = 0;
+    PlayedGame::TearDown();
   }
 
 public:
@@ -137,8 +116,12 @@ protected:
     }
     const std::string problem = player_->Play(script);
     ASSERT_EQ(problem, "");
-    EXPECT_EQ(ends, (std::vector<std::string>{Game::LWEvent::LevelWin, Game::LWEvent::GameOver}))
-        << "the win is told once, before the game's end";
+    // A level lost on purpose and retried told its end before; the win is told once, last,
+    // before the game's end.
+    ASSERT_GE(ends.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(ends.end() - 2, ends.end()),
+              (std::vector<std::string>{Game::LWEvent::LevelWin, Game::LWEvent::GameOver}));
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), std::string(Game::LWEvent::LevelWin)), 1);
     for (const auto& e : Vanto::Debug::Captured())
       EXPECT_NE(e.level, Vanto::LogLevel::Error) << "logged while playing: " << e.message;
 
@@ -165,10 +148,6 @@ protected:
     return fs::exists(SolutionOf(level)) && fs::exists(fs::path(VantoTest::GameContentRoot()) / "Scenes" / (level + ".scene.json"));
   }
 
-  VantoTest::TempDir data_;
-  std::unique_ptr<VantoTest::TestApp> t_;
-  std::unique_ptr<Game::NullPlatformInput> input_;
-  std::unique_ptr<Game::SolutionPlayer> player_;
   std::vector<std::string> ends;
 };
 

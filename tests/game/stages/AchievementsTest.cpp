@@ -12,6 +12,7 @@
 #include "framework/core/KDEventManager.h"
 #include "framework/ui/KDUIEvent.h"
 #include "game/launch/LWAtlasManager.h"
+#include "game/stages/AchievementVo.h"
 #include "game/launch/LWEvent.h"
 #include "game/stages/AchievementCard.h"
 #include "game/stages/AchievementItem.h"
@@ -75,7 +76,7 @@ TEST_F(Achievements, AnUnknownIdIsStoredWithoutACardAndNeverListed) {
   EXPECT_EQ(Warnings("achievement 42"), 1);
   Open("AchievementScene");
   auto* scene = Vanto::Stagebit::Find("AchievementScene")->GetComponent<Game::AchievementScene>();
-  EXPECT_EQ(scene->m_Items.size(), 6u);
+  EXPECT_EQ(scene->m_Items.size(), Game::AchievementVoCfgMgr::SP().AchievementVoLists.size()) << "the game's table, without 42";
 }
 
 TEST_F(Achievements, TheSceneListsTheTableInIdOrderWithEarnedPictures) {

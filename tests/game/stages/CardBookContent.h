@@ -43,17 +43,31 @@ inline Vanto::Json* FindNamed(Vanto::Json& obj, const std::string& name) {
   return nullptr;
 }
 
-// The game's card book with `pages` full pages of six.
-inline std::string CardBook(const fs::path& scene, int pages) {
+// The game's card book with `pages` pages of six, empty pages that the game builds from the
+// page template as it shows them, as the game's scene has them; the last page counts
+// `lastCards` of its cards. `standing`: the pages are instances of the template instead,
+// their cards in the scene from the start.
+inline std::string CardBook(const fs::path& scene, int pages, bool standing = false, int lastCards = 6) {
   std::ifstream in(scene);
   Vanto::Json doc = Vanto::Json::parse(in);
   Vanto::Json* content = FindNamed(doc, "Content");
   if (!content) throw std::runtime_error("the card book has no Content");
   Vanto::Json list = Vanto::Json::array();
-  for (int p = 0; p < pages; ++p)
+  for (int p = 0; p < pages; ++p) {
+    const Vanto::Json at = {600 * p, 0};
+    if (standing) {
+      list.push_back({{"name", "Page" + std::to_string(p + 1)},
+                      {"template", "UI/Stages/CardPage"},
+                      {"overrides", {{{"path", ""}, {"components", {{"RectTransform", {{"anchoredPosition", at}}}}}}}}});
+      continue;
+    }
     list.push_back({{"name", "Page" + std::to_string(p + 1)},
-                    {"template", "UI/Stages/CardPage"},
-                    {"overrides", {{{"path", ""}, {"components", {{"RectTransform", {{"anchoredPosition", {600 * p, 0}}}}}}}}}});
+                    {"transform",
+                     {{"type", "RectTransform"},
+                      {"fields",
+                       {{"anchorMin", {0, 0.5}}, {"anchorMax", {0, 0.5}}, {"pivot", {0, 0.5}}, {"anchoredPosition", at}, {"sizeDelta", {600, 800}}}}}},
+                    {"components", {{{"type", "CardPage"}, {"fields", {{"m_Mould", "UI/Stages/CardPage"}, {"m_Count", p + 1 == pages ? lastCards : 6}}}}}}});
+  }
   (*content)["children"] = list;
   (*content)["transform"]["fields"]["sizeDelta"] = {600 * pages, 800};
   return doc.dump();

@@ -1,6 +1,6 @@
-// The card book: cards filled in play order across pages, the looks of locked, open, passed and
-// selected cards, selection and start through taps, the remembered page, the outline material
-// and the page dots once their pager is gone.
+// The card book: cards filled in play order across pages, pages built as turns may show them,
+// the looks of locked, open, passed and selected cards, selection and start through taps, the
+// remembered page, the outline material and the page dots once their pager is gone.
 #include <gtest/gtest.h>
 
 #include "engine/core/Stagebit.h"
@@ -22,21 +22,23 @@ using Game::CardStageItem;
 namespace {
 
 class CardBook : public StagesTest::Book {
-protected:
+public:
+  using Book::Open;
+  using Book::Start;
   Game::CardStageScene* Screen() {
     Vanto::Stagebit* root = Vanto::Stagebit::Find("StageScene");
     return root ? root->GetComponent<Game::CardStageScene>() : nullptr;
   }
   Kordo::KDPageView* Pager() { return Screen()->m_KDPageView.Get(); }
-  // The card at that place in reading order (from 1).
+  Game::CardPage* Page(int p) { return Pager()->Content()->GetChild(p)->GetStagebit()->GetComponent<Game::CardPage>(); }
+  // The card at that place in reading order (from 1), six to a page; none while its page is
+  // not built.
   CardStageItem* Card(int n) {
-    Vanto::RectTransform* content = Pager()->Content();
-    int seen = 0;
-    for (int p = 0; p < content->ChildCount(); ++p)
-      for (auto& item : content->GetChild(p)->GetStagebit()->GetComponent<Game::CardPage>()->StageItems)
-        if (++seen == n) return dynamic_cast<CardStageItem*>(item.Get());
-    return nullptr;
+    auto& items = Page((n - 1) / 6)->StageItems;
+    const std::size_t j = std::size_t((n - 1) % 6);
+    return j < items.size() ? dynamic_cast<CardStageItem*>(items[j].Get()) : nullptr;
   }
+  bool HasCards(int page) { return Screen()->HasCards(page); }
   static bool Shown(const Vanto::Ref<Vanto::Stagebit>& s) { return s->ActiveSelf(); }
   static std::string Number(CardStageItem* c) { return c->m_LevelTxt->GetText(); }
   // Taps a card of the page in view.
@@ -47,21 +49,134 @@ protected:
   }
 };
 
-TEST_F(CardBook, FillsTwoPagesOfSixInPlayOrderWhateverTheIdsAndOrders) {
-  Start({12, 2, {}, {}});
-  Open("StageScene");
-  EXPECT_EQ(Pager()->totalPage(), 1) << "the last page index of two pages";
+// Two pages of six in play order, whatever the ids and orders; the second filled when shown.
+void FillsTwoPagesInPlayOrder(CardBook& b, bool standing) {
+  b.Start({12, 2, {}, {}, false, standing});
+  b.Open("StageScene");
+  EXPECT_EQ(b.Pager()->totalPage(), 1) << "the last page index of two pages";
+  EXPECT_TRUE(b.HasCards(0));
+  EXPECT_FALSE(b.HasCards(1)) << "the page out of view waits until a turn may show it";
+  if (!standing) {
+    EXPECT_EQ(b.Card(7), nullptr);
+  }
+  b.ShowPageNow(1);
+  ASSERT_TRUE(b.HasCards(1));
   const struct {
     int card;
     const char* number;
   } rows[] = {{1, "1"}, {6, "6"}, {7, "7"}, {10, "10"}, {12, "12"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.card);
-    EXPECT_EQ(Number(Card(r.card)), r.number);
-    EXPECT_EQ(Card(r.card)->LevelID(), StagesTest::IdAt(12, r.card));
+    ASSERT_NE(b.Card(r.card), nullptr);
+    EXPECT_EQ(b.Number(b.Card(r.card)), r.number);
+    EXPECT_EQ(b.Card(r.card)->LevelID(), StagesTest::IdAt(12, r.card));
   }
-  EXPECT_EQ(Card(10)->m_BookImg->GetSprite().get(), Game::LWAtlasManager::SP().GetSprite("stage_level1").get())
+  EXPECT_EQ(b.Card(10)->m_BookImg->GetSprite().get(), Game::LWAtlasManager::SP().GetSprite("stage_level1").get())
       << "the tenth level's picture, from the stage atlas";
+}
+
+TEST_F(CardBook, FillsTwoPagesOfSixInPlayOrderWhateverTheIdsAndOrders) { FillsTwoPagesInPlayOrder(*this, false); }
+TEST_F(CardBook, FillsPagesWhoseCardsStandInTheSceneTheSameWay) { FillsTwoPagesInPlayOrder(*this, true); }
+
+TEST_F(CardBook, OpensOnTheRememberedPageWithItsOwnLevelsAlone) {
+  Start({18, 3, {}, {}});
+  for (int play = 1; play <= 12; ++play) Win(play);
+  Game::CardStageScene::m_CurPage = 2;
+  Open("StageScene");
+  EXPECT_TRUE(HasCards(2));
+  for (int p : {0, 1}) {
+    EXPECT_FALSE(HasCards(p)) << p;
+    EXPECT_EQ(Page(p)->StageItems.size(), 0u) << "pages out of view are not built";
+  }
+  EXPECT_EQ(Number(Card(13)), "13");
+  EXPECT_EQ(Card(13)->LevelID(), StagesTest::IdAt(18, 13));
+  EXPECT_EQ(Card(13)->LockType(), Game::StageLockType::Open) << "the level after a won one";
+  EXPECT_EQ(Number(Card(18)), "18");
+  TapCard(13);
+  EXPECT_EQ(Screen()->SelectedItem(), Card(13)) << "cards built at the open take taps";
+}
+
+TEST_F(CardBook, ADragBuildsTheNextPageAndTheTurnTheOneAfter) {
+  Start({24, 4, {}, {}});
+  Open("StageScene");
+  ASSERT_FALSE(HasCards(1));
+  Vanto::UIPointer e;
+  e.pressPosition = e.position = {420, 568};
+  Pager()->OnBeginDrag(e);
+  e.delta = {-20, 0};
+  e.position = e.position + e.delta;
+  Pager()->OnDrag(e);
+  t.Step(1);
+  EXPECT_TRUE(HasCards(1)) << "the neighbour, as the drag begins";
+  EXPECT_FALSE(HasCards(2));
+  for (int f = 0; f < 10; ++f) {
+    e.delta = {-30, 0};
+    e.position = e.position + e.delta;
+    Pager()->OnDrag(e);
+    t.Step(1);
+  }
+  Pager()->OnEndDrag(e);  // past half a page: the page turns
+  ASSERT_EQ(Pager()->currentPage(), 1);
+  EXPECT_TRUE(HasCards(2)) << "the new page's neighbour";
+  EXPECT_FALSE(HasCards(3));
+  t.Step(40);
+  EXPECT_EQ(Number(Card(7)), "7");
+  EXPECT_EQ(Number(Card(13)), "13");
+  EXPECT_EQ(Game::CardStageScene::m_CurPage, 1);
+}
+
+TEST_F(CardBook, ADotFarAwayBuildsThePagesTheTurnPasses) {
+  Start({24, 4, {}, {}});
+  Open("StageScene");
+  Kordo::KDPageIndicator* dots = Pager()->pageIndicator.Get();
+  ASSERT_EQ(dots->GetStagebit()->GetTransform()->ChildCount(), 4);
+  Tap(dots->GetStagebit()->GetTransform()->GetChild(3)->GetStagebit()->GetComponent<Vanto::Image>());
+  EXPECT_EQ(Pager()->currentPage(), 3);
+  for (int p = 0; p < 4; ++p) EXPECT_TRUE(HasCards(p)) << "page " << p;
+  EXPECT_EQ(Number(Card(24)), "24");
+}
+
+TEST_F(CardBook, AShortLastPageTurnsOffItsSpareCards) {
+  Start({8, 2, {}, {}, false, false, 2});
+  Open("StageScene");
+  EXPECT_EQ(Warnings("more cards than"), 0) << "the book counts the page's two cards";
+  ShowPageNow(1);
+  ASSERT_EQ(Page(1)->StageItems.size(), 2u);
+  EXPECT_EQ(Number(Card(8)), "8");
+  auto* built = Page(1)->GetStagebit()->GetTransform()->GetChild(0)->GetStagebit()->GetComponent<Game::CardPage>();
+  ASSERT_EQ(built->StageItems.size(), 6u) << "the template's own list";
+  for (std::size_t j = 0; j < 6; ++j) EXPECT_EQ(built->StageItems[j]->GetStagebit()->ActiveSelf(), j < 2) << j;
+}
+
+TEST_F(CardBook, APageThatDoesNotCountItsCardsIsBuiltAtTheOpenToCountThem) {
+  Start({12, 2, {}, {}});
+  std::string book = StagesTest::CardBook(t.content().Path() / "Scenes/StageScene.scene.json", 2);
+  const std::string count = "\"m_Count\":6";
+  ASSERT_NE(book.find(count), std::string::npos);
+  book.replace(book.find(count), count.size(), "\"m_Count\":-1");
+  t.content().Write("Scenes/StageScene.scene.json", book);
+  Game::CardStageScene::m_CurPage = 1;
+  Open("StageScene");
+  EXPECT_EQ(Page(0)->StageItems.size(), 6u) << "built to count its cards";
+  EXPECT_EQ(Number(Card(7)), "7") << "the next page starts after them";
+}
+
+TEST_F(CardBook, APageWhoseTemplateListsNoCardsStaysEmpty) {
+  Start({12, 2, {}, {}});
+  std::string book = StagesTest::CardBook(t.content().Path() / "Scenes/StageScene.scene.json", 2);
+  const std::string mould = "\"UI/Stages/CardPage\"";
+  const std::size_t second = book.find(mould, book.find(mould) + 1);
+  ASSERT_NE(second, std::string::npos);
+  book.replace(second, mould.size(), "\"UI/Stages/StageCard\"");
+  t.content().Write("Scenes/StageScene.scene.json", book);
+  Open("StageScene");
+  ShowPageNow(1);
+  EXPECT_EQ(Warnings("lists no cards"), 1);
+  EXPECT_TRUE(Page(1)->StageItems.empty());
+  ShowPageNow(0);
+  ShowPageNow(1);
+  EXPECT_EQ(Warnings("lists no cards"), 1) << "tried once";
+  EXPECT_EQ(Number(Card(6)), "6") << "the other page is whole";
 }
 
 TEST_F(CardBook, DrawsLockedOpenAndPassedCards) {
@@ -187,8 +302,10 @@ TEST_F(CardBook, SpareCardsAreHiddenAndAMissingPictureLeavesNoSprite) {
   EXPECT_EQ(Card(1)->m_BookImg->GetSprite(), nullptr);
   EXPECT_EQ(Warnings("\"no_such_picture\""), 1);
   EXPECT_FALSE(Card(2)->GetStagebit()->ActiveSelf());
+  EXPECT_EQ(Warnings("11 more cards than the 1 levels"), 1) << "told at the open, for pages not built yet";
+  ShowPageNow(1);
   EXPECT_FALSE(Card(12)->GetStagebit()->ActiveSelf());
-  EXPECT_EQ(Warnings("11 more cards than the 1 levels"), 1);
+  EXPECT_EQ(Warnings("more cards than"), 1);
 }
 
 TEST_F(CardBook, TheEndOfTheLevelChainComesBackToTheBook) {

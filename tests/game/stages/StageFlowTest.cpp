@@ -80,8 +80,10 @@ TEST_F(StageFlow, TheStageSelectsAndTheAchievementsHideTheBanner) {
 
 TEST_F(StageFlow, AWholeGameFromAFreshDataDirectory) {
   Start({0, 0, {}, {}, true});
+  // Bare rooms stand in for the levels, also where the game has them: the flow is under test, not
+  // the levels' own panels and puzzles.
   for (const char* level : {"Level1", "Level2", "Level3"})
-    if (!Vanto::SceneManager::SceneExists(level)) t.content().Write(std::string("Scenes/") + level + ".scene.json", StagesTest::kRoom);
+    t.content().Write(std::string("Scenes/") + level + ".scene.json", StagesTest::kRoom);
   Open("Welcome");
   Tap(Vanto::Stagebit::Find("Start Button")->GetComponent<Kordo::KDButtonScale>());
   StepUntil("StageScene");

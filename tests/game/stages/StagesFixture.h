@@ -36,6 +36,8 @@ struct BookOptions {
   std::string table;         // a level table of its own instead of Levels(levels)
   std::string achievements;  // an achievement table of its own instead of the game's
   bool gameBook = false;     // the game's own level table and card book
+  bool standing = false;     // pages whose cards stand in the scene, not built on demand
+  int lastCards = 6;         // cards in the book on the last page
 };
 
 class Book : public ::testing::Test {
@@ -54,7 +56,7 @@ protected:
     fs::copy(VantoTest::GameContentRoot(), root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (!book.gameBook) {
       t.content().Write("Configs/LevelCfg.json", book.table.empty() ? Levels(book.levels) : book.table);
-      t.content().Write("Scenes/StageScene.scene.json", CardBook(root / "Scenes/StageScene.scene.json", book.pages));
+      t.content().Write("Scenes/StageScene.scene.json", CardBook(root / "Scenes/StageScene.scene.json", book.pages, book.standing, book.lastCards));
     }
     t.content().Write("Scenes/Room.scene.json", kRoom);
     if (!book.achievements.empty()) t.content().Write("Configs/AchievementCfg.json", book.achievements);

@@ -28,6 +28,7 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "app/LiveReload.h"
 #include "framework/ads/KDDesktopPlugin.h"
 #include "game/play/SolutionPlayer.h"
 #include "engine/core/InputRecording.h"
@@ -35,7 +36,7 @@
 namespace {
 
 struct Options {
-  bool headless = false, fullscreen = false;
+  bool headless = false, fullscreen = false, watch = false;
   int width = 0, height = 0;
   std::array<int, 4> safeArea{};
   bool hasSafeArea = false;
@@ -52,7 +53,9 @@ void Usage() {
       "                                   screenshot; exit 1 when the script does not win)\n"
       "              [--record FILE]     (writes the run's input, frame times and seed)\n"
       "              [--replay FILE]     (headless: the recorded run again, then the screenshot;\n"
-      "                                   exit 1 when it goes another way than recorded)");
+      "                                   exit 1 when it goes another way than recorded)\n"
+      "              [--watch]           (reloads the scene shown when a content file changes;\n"
+      "                                   broken content is reported on screen, the scene kept)");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -87,6 +90,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--record") { if (!value(o.record)) return false; }
     else if (a == "--replay") { if (!value(o.replay)) return false; }
     else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--watch") o.watch = true;
     else if (a == "--size") {
       if (!value(v)) return false;
       char x = 0, rest = 0;
@@ -295,6 +299,22 @@ int main(int argc, char** argv) {
     }
     app.Start();
     Vanto::SceneManager::LoadScene(first);
+    std::unique_ptr<LiveReload> live;
+    if (o.watch) {
+      live = std::make_unique<LiveReload>(app);
+      std::fprintf(stderr, "lwgame: watching %s for changes\n", app.GetPlatform().ContentRoot().c_str());
+    }
+    // Steps until quit or the frame limit, looking at the content between frames when watching.
+    auto run = [&](std::int64_t maxFrames) -> std::int64_t {
+      if (!live) return app.RunUntilQuit(maxFrames);
+      std::int64_t n = 0;
+      while (!app.QuitRequested() && (maxFrames < 0 || n < maxFrames)) {
+        app.Step();
+        live->Update();
+        ++n;
+      }
+      return n;
+    };
     std::int64_t ran = 0;
     if (!o.play.empty()) {
       auto& null = static_cast<Vanto::NullPlatform&>(app.GetPlatform());
@@ -321,9 +341,9 @@ int main(int argc, char** argv) {
       if (!problem.empty()) playFailed = true;
     }
     if (o.frames < 0) {
-      ran += app.RunUntilQuit();
+      ran += run(-1);
     } else {
-      ran += app.RunUntilQuit(std::max<long>(0, o.frames - 1));
+      ran += run(std::max<long>(0, o.frames - 1));
       if (!app.QuitRequested() && o.frames > 0) {
         auto* rs = app.GetSystem<Vanto::RenderSystem>();
         if (rs && !o.screenshot.empty()) rs->RequestScreenshot(o.screenshot);

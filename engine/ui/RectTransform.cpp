@@ -212,14 +212,17 @@ void RectTransform::Fields(FieldVisitor& v) {
   v("pivot", pivot_);
   v("anchoredPosition", anchoredPosition_);
   v("sizeDelta", sizeDelta_);
-  if (v.Reading()) {
-    // Offsets are a convenient way to write a stretched rectangle in content.
+  // Offsets are a convenient way to write a stretched rectangle in content: read, and listed
+  // for docs and editor schemas, never written (the fields above say it all).
+  if (v.Reading() || v.Describing()) {
     Vector2 lo = OffsetMin(), hi = OffsetMax();
     v("offsetMin", lo);
     v("offsetMax", hi);
-    OffsetMin(lo);
-    OffsetMax(hi);
-    Apply();
+    if (v.Reading()) {
+      OffsetMin(lo);
+      OffsetMax(hi);
+      Apply();
+    }
   }
 }
 

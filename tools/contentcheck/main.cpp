@@ -11,6 +11,7 @@
 #include "engine/core/ContentCheck.h"
 #include "engine/core/Debug.h"
 #include "engine/platform/null/NullPlatform.h"
+#include "tools/contentcheck/Kit.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const char* LevelName(Vanto::ProblemLevel l) { return l == Vanto::ProblemLevel::
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = LwCheck::RunKitCommand(argc, argv); rc >= 0) return rc;
   Vanto::NullPlatform::Options po;
   Vanto::ContentCheckOptions co;
   bool json = false;

@@ -337,6 +337,44 @@ def make_ticking():
     return buf
 
 
+def make_crickets():
+    """A night loop: crickets chirping in pulses over a soft breeze; a ring buffer, so it loops."""
+    loop = 4.0
+    rate = MUSIC_RATE
+    buf = Buffer(loop, rate, ring=True)
+    rng = random.Random(5)
+    # two crickets a little apart in pitch and tempo, each chirp three quick pulses
+    for hz, period, offset, gain in ((4200, 1.0, 0.0, 0.22), (3650, 1.333, 0.41, 0.16)):
+        t = offset
+        while t < loop - 1e-9:
+            for p in range(3):
+                pulse = []
+                length = 0.028
+                for k in range(int(length * rate)):
+                    x = k / rate
+                    env = math.sin(math.pi * x / length) ** 2
+                    pulse.append(math.sin(2 * math.pi * hz * x) * env * gain)
+                buf.add(t + p * 0.045, pulse)
+            t += period
+    # a breeze: low, slowly swelling noise, its swell a whole number of cycles over the loop
+    low = 0.0
+    breeze = []
+    for k in range(int(loop * rate)):
+        x = k / rate
+        low += 0.02 * (rng.uniform(-1, 1) - low)
+        breeze.append(low * 0.35 * (0.6 + 0.4 * math.sin(2 * math.pi * x / loop)))
+    # the noise is faded in and out over 0.5 s where it wraps, so the seam has no step
+    fade = int(0.5 * rate)
+    n = len(breeze)
+    for k in range(fade):
+        w = 0.5 * (1 - math.cos(math.pi * k / fade))
+        breeze[k] *= w
+        breeze[n - 1 - k] *= w
+    buf.add(0, breeze)
+    buf.normalise(0.5)
+    return buf
+
+
 # ---------------------------------------------------------------- output
 
 def write_wav(path, buf):
@@ -359,6 +397,7 @@ SOUNDS = {
     "itempanel": make_itempanel,
     "bgm1": make_bgm1,
     "ticking": make_ticking,
+    "crickets": make_crickets,
 }
 
 

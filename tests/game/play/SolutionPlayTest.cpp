@@ -166,7 +166,7 @@ TEST_F(SolutionPlay, TheWholeChainInPlayOrder) {
   PlayToWin(Game::LevelManager::IntroSceneName, chain.front());
   int played = 0;
   for (std::size_t i = 0; i < chain.size() && !HasFailure(); ++i) {
-    if (!HasSolution(chain[i])) break;  // the rest of the chain is still being made
+    ASSERT_TRUE(HasSolution(chain[i])) << chain[i] << " has no scene or no solution script";
     ASSERT_TRUE(TapWinPanel(&Game::GameWinPanel::HomeBtn)) << "after " << (i ? chain[i - 1] : "Level0");
     ASSERT_TRUE(player_->WaitForScene("StageScene"));
     t_->Step(10);
@@ -174,10 +174,9 @@ TEST_F(SolutionPlay, TheWholeChainInPlayOrder) {
     PlayToWin(chain[i], i + 1 < chain.size() ? chain[i + 1] : "");
     ++played;
   }
-  if (played == int(chain.size())) {
-    ASSERT_TRUE(TapWinPanel(&Game::GameWinPanel::NextBtn));
-    EXPECT_TRUE(player_->WaitForScene("StageScene")) << "the end of the chain comes back to the card book";
-  }
+  ASSERT_EQ(played, int(chain.size()));
+  ASSERT_TRUE(TapWinPanel(&Game::GameWinPanel::NextBtn));
+  EXPECT_TRUE(player_->WaitForScene("StageScene")) << "the end of the chain comes back to the card book";
 }
 
 class SolutionPlayLevel : public SolutionPlay, public ::testing::WithParamInterface<std::string> {};
@@ -185,7 +184,7 @@ class SolutionPlayLevel : public SolutionPlay, public ::testing::WithParamInterf
 // Each level alone, with the levels before it won, started from the card book.
 TEST_P(SolutionPlayLevel, WinsByItsSolutionFromTheCardBook) {
   const std::string level = GetParam();
-  if (!HasSolution(level)) GTEST_SKIP() << level << " has no scene or solution yet";
+  ASSERT_TRUE(HasSolution(level)) << level << " has no scene or no solution script";
   ASSERT_TRUE(player_->WaitForScene(Game::LevelManager::IntroSceneName));
   player_->CloseGuide();
   const auto chain = ChainLevels();

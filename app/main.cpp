@@ -264,6 +264,9 @@ int main(int argc, char** argv) {
 
   // The desktop plugin: the store channel from the command line, dialogs as message boxes.
   if (!o.channel.empty()) Kordo::KDDesktopPlugin::DefaultSettings().channel = o.channel;
+  // Headless and recorded runs get their simulated ad answers by game time at set frames, so a
+  // replay sees the same answers; a window otherwise answers from a worker as a device does.
+  Kordo::KDDesktopPlugin::DefaultSettings().ads.frameClock = headless || !o.record.empty();
   if (!headless) Kordo::KDDesktopPlugin::DefaultSettings().messageBox = &Vanto::ShowMessageBox;
 
   bool playFailed = false;

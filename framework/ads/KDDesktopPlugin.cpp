@@ -9,6 +9,7 @@
 #include "engine/core/Language.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Stagebit.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -28,7 +29,9 @@ using Json = nlohmann::json;
 // ---------------------------------------------------------------------------------------------
 // Worker
 
-KDSimWorker::KDSimWorker() : thread_([this] { run(); }) {}
+KDSimWorker::KDSimWorker(bool stepped) : stepped_(stepped) {
+  if (!stepped_) thread_ = std::thread([this] { run(); });
+}
 
 KDSimWorker::~KDSimWorker() {
   {
@@ -36,17 +39,36 @@ KDSimWorker::~KDSimWorker() {
     stop_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
+Clock::time_point KDSimWorker::now() const { return stepped_ ? Clock::time_point(steppedTime_) : Clock::now(); }
+
 void KDSimWorker::Post(double delaySeconds, std::function<void()> job) {
-  const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(std::max(0.0, delaySeconds)));
+  const auto delay = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, delaySeconds)));
   {
     std::lock_guard<std::mutex> g(lock_);
-    jobs_.emplace(due, std::move(job));
+    jobs_.emplace(now() + delay, std::move(job));
   }
-  wake_.notify_all();
+  if (!stepped_) wake_.notify_all();
+}
+
+void KDSimWorker::Step(double seconds) {
+  if (!stepped_) return;
+  std::unique_lock<std::mutex> lk(lock_);
+  steppedTime_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+  // Jobs posted by a job run in the same step when they are already due.
+  while (!stop_ && !jobs_.empty() && jobs_.begin()->first <= Clock::time_point(steppedTime_)) {
+    auto job = std::move(jobs_.begin()->second);
+    jobs_.erase(jobs_.begin());
+    lk.unlock();
+    try {
+      job();
+    } catch (const std::exception& e) {
+      Vanto::Debug::LogError(std::string("KDDesktopPlugin worker: ") + e.what());
+    }
+    lk.lock();
+  }
 }
 
 void KDSimWorker::run() {
@@ -169,10 +191,38 @@ struct KDAdCloser {
   }
 };
 
+namespace {
+
+std::uint32_t adSeed(const KDDesktopAdSettings& s) {
+  if (s.seed) return s.seed;
+  // On the frame clock the fill follows the app's seed, so a replay fills the same loads.
+  if (s.frameClock && Vanto::App::Current()) return Vanto::App::Current()->GetRandom().Next();
+  return std::random_device{}();
+}
+
+// Lets game time pass for a frame-clocked simulated network, once a frame on the game's thread.
+class KDDesktopAdsClock : public Vanto::Component {
+public:
+  std::weak_ptr<KDDesktopAds> ads;
+  void Update() override {
+    if (auto a = ads.lock()) a->Step(Vanto::Time::UnscaledDeltaTime());
+    else Vanto::Object::Destroy(GetStagebit());
+  }
+};
+
+}  // namespace
+
 KDDesktopAds::KDDesktopAds(KDDesktopAdSettings settings, bool overlay, std::shared_ptr<KDADSListener> listener,
                            std::map<std::string, Kind> kinds, std::shared_ptr<KDAnalyticsSink> analytics)
     : settings_(std::move(settings)), overlay_(overlay), listener_(std::move(listener)), kinds_(std::move(kinds)),
-      analytics_(std::move(analytics)), random_(settings_.seed ? settings_.seed : std::random_device{}()) {}
+      analytics_(std::move(analytics)), random_(adSeed(settings_)), worker_(settings_.frameClock) {}
+
+void KDDesktopAds::StartClock() {
+  if (!worker_.Stepped() || !Vanto::App::Current()) return;
+  Vanto::Stagebit* go = Vanto::Stagebit::Create("KDDesktopAdsClock");
+  Vanto::Stagebit::DontDestroyOnLoad(go);
+  go->AddComponent<KDDesktopAdsClock>()->ads = weak_from_this();
+}
 
 KDDesktopAds::~KDDesktopAds() = default;
 
@@ -566,6 +616,7 @@ KDPluginValue KDDesktopPlugin::CallStatic(const std::string& className, const st
       Vanto::Debug::LogWarning("KDDesktopPlugin: the ad configuration is not a JSON object; defaults apply");
     }
     auto obj = std::make_shared<KDDesktopAds>(ads, settings_.overlay, *listener, std::move(kinds), analytics_);
+    obj->StartClock();
     std::lock_guard<std::mutex> g(lock_);
     ads_ = obj;
     return std::shared_ptr<KDPluginObject>(obj);

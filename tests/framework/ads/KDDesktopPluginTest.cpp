@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "framework/ads/KDPluginSDKMgr.h"
@@ -125,4 +127,31 @@ TEST_F(AdsFixture, ExitAsksInTheDeviceLanguageAndOnlyTheQuitButtonQuits) {
       EXPECT_EQ(g_exitBoxes.size(), 2u);
     }
   }
+}
+
+// The frame-clocked network: nothing runs until its seconds have passed, then in due order on
+// the stepping thread, jobs that a job posts as due included; a threaded one runs on its worker.
+TEST(KDSimWorker, SteppedJobsRunInDueOrderWhenTheirTimeHasPassed) {
+  Kordo::KDSimWorker w(true);
+  std::vector<std::string> ran;
+  const auto caller = std::this_thread::get_id();
+  w.Post(0.5, [&] { ran.push_back("half"); });
+  w.Post(0.2, [&] {
+    ran.push_back("fifth");
+    w.Post(0, [&] { ran.push_back("posted by fifth"); });
+  });
+  w.Post(0.2, [&] { ran.push_back("fifth again"); });
+  w.Post(1.0, [&] { EXPECT_EQ(std::this_thread::get_id(), caller); ran.push_back("one"); });
+  w.Step(0.1);
+  EXPECT_TRUE(ran.empty());
+  w.Step(0.15);
+  EXPECT_EQ(ran, (std::vector<std::string>{"fifth", "fifth again", "posted by fifth"}));
+  w.Step(0.75);
+  EXPECT_EQ(ran, (std::vector<std::string>{"fifth", "fifth again", "posted by fifth", "half", "one"}));
+
+  Kordo::KDSimWorker threaded;
+  std::promise<std::thread::id> where;
+  threaded.Post(0, [&] { where.set_value(std::this_thread::get_id()); });
+  EXPECT_EQ(where.get_future().get(), threaded.Id());
+  threaded.Step(10);  // a threaded worker ignores steps
 }

@@ -328,8 +328,12 @@ int main(int argc, char** argv) {
       input.Frames(2);
       player.CloseGuide();
       std::string problem;
+      bool wins = false;
       try {
-        problem = player.Play(Game::SolutionScript::Load(o.play));
+        // A level's solution ends with its win; a longer script (a whole game) need not.
+        const Game::SolutionScript script = Game::SolutionScript::LoadSteps(o.play);
+        wins = !script.steps.empty() && script.steps.back().kind == Game::SolutionStep::Kind::ExpectWin;
+        problem = player.Play(script);
       } catch (const Game::SolutionError& e) {
         problem = e.what();
       }
@@ -337,7 +341,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lwgame: %s\n", problem.c_str());
         o.frames = 1;  // the screenshot shows where it stopped
       } else {
-        std::fprintf(stderr, "lwgame: %s won the level after %lld frames\n", o.play.c_str(), static_cast<long long>(ran));
+        std::fprintf(stderr, "lwgame: %s %s after %lld frames\n", o.play.c_str(), wins ? "won the level" : "played to its end",
+                     static_cast<long long>(ran));
         o.frames = 1;
       }
       if (!problem.empty() && o.screenshot.empty()) return 1;

@@ -48,7 +48,9 @@ TEST_F(Soak, RandomTouchesForFiveMinutesLogNoErrorAndKeepTheSaveReadable) {
     scenes.insert(Vanto::SceneManager::GetActiveScene().Name());
   }
   for (const auto& e : Vanto::Debug::Captured()) EXPECT_NE(e.level, Vanto::LogLevel::Error) << e.message;
-  if (!seedText) EXPECT_GE(scenes.size(), 3u) << "the touches of the usual seed get through the introduction";
+  if (!seedText) {
+    EXPECT_GE(scenes.size(), 3u) << "the touches of the usual seed get through the introduction";
+  }
   Game::LWUserDataManager::SP().Init();  // the progress on disk reads back
   EXPECT_FALSE(Game::LWUserDataManager::SP().IsSaveHeld());
   std::string seen;

@@ -53,22 +53,25 @@ void KDSimWorker::Post(double delaySeconds, std::function<void()> job) {
   if (!stepped_) wake_.notify_all();
 }
 
+// Takes the first job out and runs it with the lock released.
+void KDSimWorker::runFirst(std::unique_lock<std::mutex>& lk) {
+  auto job = std::move(jobs_.begin()->second);
+  jobs_.erase(jobs_.begin());
+  lk.unlock();
+  try {
+    job();
+  } catch (const std::exception& e) {
+    Vanto::Debug::LogError(std::string("KDDesktopPlugin worker: ") + e.what());
+  }
+  lk.lock();
+}
+
 void KDSimWorker::Step(double seconds) {
   if (!stepped_) return;
   std::unique_lock<std::mutex> lk(lock_);
   steppedTime_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
   // Jobs posted by a job run in the same step when they are already due.
-  while (!stop_ && !jobs_.empty() && jobs_.begin()->first <= Clock::time_point(steppedTime_)) {
-    auto job = std::move(jobs_.begin()->second);
-    jobs_.erase(jobs_.begin());
-    lk.unlock();
-    try {
-      job();
-    } catch (const std::exception& e) {
-      Vanto::Debug::LogError(std::string("KDDesktopPlugin worker: ") + e.what());
-    }
-    lk.lock();
-  }
+  while (!stop_ && !jobs_.empty() && jobs_.begin()->first <= Clock::time_point(steppedTime_)) runFirst(lk);
 }
 
 void KDSimWorker::run() {
@@ -78,20 +81,11 @@ void KDSimWorker::run() {
       wake_.wait(lk);
       continue;
     }
-    auto first = jobs_.begin();
-    if (first->first > Clock::now()) {
-      wake_.wait_until(lk, first->first);
+    if (jobs_.begin()->first > Clock::now()) {
+      wake_.wait_until(lk, jobs_.begin()->first);
       continue;
     }
-    auto job = std::move(first->second);
-    jobs_.erase(first);
-    lk.unlock();
-    try {
-      job();
-    } catch (const std::exception& e) {
-      Vanto::Debug::LogError(std::string("KDDesktopPlugin worker: ") + e.what());
-    }
-    lk.lock();
+    runFirst(lk);
   }
 }
 

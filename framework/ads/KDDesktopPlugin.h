@@ -69,6 +69,7 @@ public:
 
 private:
   void run();
+  void runFirst(std::unique_lock<std::mutex>& lk);
   std::chrono::steady_clock::time_point now() const;
   bool stepped_ = false;
   std::chrono::steady_clock::duration steppedTime_{};

@@ -75,20 +75,27 @@ TEST_F(GoldenShot, TheIntroductionInEnglishAndJapanese) {
 }
 
 TEST_F(GoldenShot, TheTitleTheCardBookAndALostLevel) {
-  Start(kPhone.screen);
-  player_->CloseGuide();
-  Kordo::KDDirector::SP().LoadScene("Welcome");
-  ASSERT_TRUE(player_->WaitForScene("Welcome"));
-  Steps("wait 1.5");
-  Check("title");
-  Kordo::KDDirector::SP().LoadScene("StageScene");
-  ASSERT_TRUE(player_->WaitForScene("StageScene"));
-  Steps("wait 1");
-  Check("cardbook");
-  Kordo::KDDirector::SP().LoadScene("Tests/LoseAndRetry");
-  ASSERT_TRUE(player_->WaitForScene("Tests/LoseAndRetry"));
-  Steps("wait 0.3\ntap Pebble\nexpect lose");
-  Check("lose");
+  for (const char* lang : {"en", "ja"}) {
+    SCOPED_TRACE(lang);
+    PlayTest::Screen screen = kPhone.screen;
+    screen.language = lang;
+    Start(screen);
+    player_->CloseGuide();
+    const std::string at = std::string(lang) == "en" ? "" : std::string("-") + lang;
+    Kordo::KDDirector::SP().LoadScene("Welcome");
+    ASSERT_TRUE(player_->WaitForScene("Welcome"));
+    Steps("wait 1.5");
+    Check("title" + at);
+    Kordo::KDDirector::SP().LoadScene("StageScene");
+    ASSERT_TRUE(player_->WaitForScene("StageScene"));
+    Steps("wait 1");
+    Check("cardbook" + at);
+    Kordo::KDDirector::SP().LoadScene("Tests/LoseAndRetry");
+    ASSERT_TRUE(player_->WaitForScene("Tests/LoseAndRetry"));
+    Steps("wait 0.3\ntap Pebble\nexpect lose");
+    Check("lose" + at);
+    TearDown();
+  }
 }
 
 // The screen adaptation and the safe area: the title, the HUD with an item, and the win panel.

@@ -19,8 +19,15 @@ def main():
         shutil.rmtree(out)
     corpora = {t: [] for t in ("tables", "save_record", "encrypt", "content", "fsm", "plugin_config", "dialog_id")}
 
-    corpora["tables"] += sorted((content / "Configs").glob("*.json"))
-    corpora["content"] += sorted(content.rglob("*.scene.json")) + sorted(content.rglob("*.template.json"))
+    prefixed = []  # (target, first byte, file): the byte picks what the target reads the file as
+    tables = ["LevelCfg", "LevelNameCfg", "BagItemCfg", "BagItemCombineCfg", "TipCfg", "AnswerCfg", "AchievementCfg"]
+    for f in sorted((content / "Configs").glob("*.json")):
+        stem = f.name[: -len(".json")]
+        prefixed.append(("tables", tables.index(stem) if stem in tables else 7, f))
+    for f in sorted(content.rglob("*.scene.json")):
+        prefixed.append(("content", ord("S"), f))
+    for f in sorted(content.rglob("*.template.json")):
+        prefixed.append(("content", ord("T"), f))
     corpora["plugin_config"] += sorted((src / "content-src" / "plugin").glob("*.json"))
     corpora["encrypt"] += sorted(content.glob("*.bytes"))
     fsms = []
@@ -45,6 +52,8 @@ def main():
         if own.is_dir():
             for f in sorted(own.iterdir()):
                 shutil.copyfile(f, d / ("own-" + f.name))
+    for i, (target, first, f) in enumerate(prefixed):
+        (out / target / ("%03d-%s" % (i, f.name))).write_bytes(bytes([first]) + f.read_bytes())
     for i, text in enumerate(fsms):
         (out / "fsm" / ("%03d.json" % i)).write_bytes(text)
     for i, text in enumerate((b"0", b"1", b" 2 ", b"+3", b"-1", b"2147483648", b"x")):

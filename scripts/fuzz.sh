@@ -3,7 +3,8 @@
 # number of executions, at most JOBS at once; prints executions, time and findings per target.
 #
 #   scripts/fuzz.sh [RUNS] [target...]     RUNS defaults to 10000000; targets to all
-#   JOBS=6 FUZZ_BUILD_DIR=build/fuzz scripts/fuzz.sh
+#   JOBS=6 FUZZ_SECONDS=1800 FUZZ_BUILD_DIR=build/fuzz scripts/fuzz.sh
+#   (FUZZ_SECONDS stops a target after that many seconds even before RUNS; 0: no limit)
 #
 # Inputs that crash land in $FUZZ_BUILD_DIR/crashes/<target>-crash-*; the grown corpora in
 # $FUZZ_BUILD_DIR/corpus/<target> are kept for the next run.
@@ -41,7 +42,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 run_one() {
   local t=$1
   mkdir -p "$build/corpus/$t"
-  (cd "$build" && ./tests/fuzz/fuzz_"$t" -runs="$runs" -max_len=65536 -timeout=30 -print_final_stats=1 \
+  (cd "$build" && ./tests/fuzz/fuzz_"$t" -runs="$runs" -max_total_time="${FUZZ_SECONDS:-0}" -max_len=65536 -timeout=30 -print_final_stats=1 \
      -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "$build/seeds/$t") >"$build/logs/$t.log" 2>&1
 }
 pids=()

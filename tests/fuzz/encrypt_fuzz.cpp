@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const KDBytes body(data + cut, data + size);
   const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
 
-  // A plaintext is 4 to 7 bytes shorter than its ciphertext; only the empty text is empty.
+  // The input is read as whole words (zero padded); a plaintext is 4 to 7 bytes shorter than
+  // them. One word holds only the length, so it can only give the empty text.
   if (auto plain = KDEncrypt::Decrypt(body, key)) {
-    const bool empty = body.empty() && plain->empty();
-    if (!empty && (body.size() % 4 != 0 || plain->size() + 4 > body.size() || plain->size() + 7 < body.size())) std::abort();
+    const std::size_t padded = (body.size() + 3) / 4 * 4;
+    if (padded <= 4 ? !plain->empty() : plain->size() + 4 > padded || plain->size() + 7 < padded) std::abort();
   }
   try {
     (void)KDEncrypt::DecryptToString(body, key);

@@ -1,4 +1,5 @@
-// Table texts through the loader of every record type the game has.
+// Table texts through the loader of every record type the game has: the first byte picks the
+// type, the rest is the text.
 #include <memory>
 #include <vector>
 
@@ -25,16 +26,19 @@ void Load(const std::shared_ptr<Vanto::TextAsset>& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
   VantoFuzz::GameApp();
-  auto text = std::make_shared<Vanto::TextAsset>(std::vector<std::uint8_t>(data, data + size));
-  Load<Game::LevelVoCfgMgr>(text);
-  Load<Game::LevelNameVoCfgMgr>(text);
-  Load<Game::BagItemVoCfgMgr>(text);
-  Load<Game::BagItemCombineVoCfgMgr>(text);
-  Load<Game::TipVoCfgMgr>(text);
-  Load<Game::AnswerVoCfgMgr>(text);
-  Load<Game::AchievementVoCfgMgr>(text);
-  Load<Game::ChannelInfoVoCfgMgr>(text);
+  auto text = std::make_shared<Vanto::TextAsset>(std::vector<std::uint8_t>(data + 1, data + size));
+  switch (data[0] % 8) {
+    case 0: Load<Game::LevelVoCfgMgr>(text); break;
+    case 1: Load<Game::LevelNameVoCfgMgr>(text); break;
+    case 2: Load<Game::BagItemVoCfgMgr>(text); break;
+    case 3: Load<Game::BagItemCombineVoCfgMgr>(text); break;
+    case 4: Load<Game::TipVoCfgMgr>(text); break;
+    case 5: Load<Game::AnswerVoCfgMgr>(text); break;
+    case 6: Load<Game::AchievementVoCfgMgr>(text); break;
+    default: Load<Game::ChannelInfoVoCfgMgr>(text); break;
+  }
   VantoFuzz::EndInput();
   return 0;
 }

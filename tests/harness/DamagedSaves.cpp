@@ -105,7 +105,8 @@ Mutation Make(int kind, const KDBytes& good, const std::string& text, std::mt199
     }
     case 8: {
       const char* huge[] = {"99999999999999999999", "-2147483649", "1e300", "-1e400", "2147483648", "18446744073709551616"};
-      Replace(t, below(2) ? "\"SoundVolume\":60" : "\"Type\":2", std::string(below(2) ? "\"SoundVolume\":" : "\"Type\":") + huge[below(6)]);
+      const bool volume = below(2);
+      Replace(t, volume ? "\"SoundVolume\":60" : "\"Type\":2", std::string(volume ? "\"SoundVolume\":" : "\"Type\":") + huge[below(6)]);
       m.bytes = Seal(t);
       break;
     }
@@ -117,7 +118,9 @@ Mutation Make(int kind, const KDBytes& good, const std::string& text, std::mt199
     }
     case 10: {
       const std::string big(1 + below(4u << 20), char('a' + below(26)));
-      Replace(t, below(2) ? "\"ID\":\"L0\"" : "\"IsFirst\"", below(2) ? "\"ID\":\"" + big + "\"" : "\"" + big + "\":0,\"IsFirst\"");
+      // A long level id or a long unknown key: both still a good save.
+      const bool id = below(2);
+      Replace(t, id ? "\"ID\":\"L0\"" : "\"IsFirst\"", id ? "\"ID\":\"" + big + "\"" : "\"" + big + "\":0,\"IsFirst\"");
       m.bytes = Seal(t);
       break;
     }

@@ -25,7 +25,9 @@ struct State {
     VantoTest::TestAppOptions o;
     o.contentRoot = content.Str();
     app = std::make_unique<VantoTest::TestApp>(o);
+    // libFuzzer leaves with exit(): the app and the folders go before the other statics.
     std::atexit([] {
+      S().app.reset();
       std::error_code ec;
       fs::remove_all(S().content.Path(), ec);
     });
@@ -33,7 +35,7 @@ struct State {
 };
 
 State& S() {
-  static State* s = new State();  // kept to the end: libFuzzer leaves with exit()
+  static State* s = new State();  // never destroyed: see the exit handler above
   return *s;
 }
 

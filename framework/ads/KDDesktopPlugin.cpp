@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/App.h"
@@ -137,6 +139,31 @@ class KDPlainObject : public KDPluginObject {
 public:
   KDPluginValue Call(const std::string&, KDPluginType, const KDPluginArgs&) override { return {}; }
 };
+
+// A value of the wrong kind would throw out of the plugin's start, a number outside a float's
+// range would not convert; either keeps the default instead.
+template <class T>
+void simulationSetting(const Json& simulation, const char* key, T& into) {
+  auto it = simulation.find(key);
+  if (it == simulation.end()) return;
+  bool ok = false;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (it->is_number()) {
+      const double v = it->get<double>();
+      ok = std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<T>::max());
+      if (ok) into = T(v);
+    }
+  } else if constexpr (std::is_same_v<T, bool>) {
+    ok = it->is_boolean();
+    if (ok) into = it->get<bool>();
+  } else {
+    ok = it->is_string();
+    if (ok) into = it->get<std::string>();
+  }
+  if (!ok)
+    Vanto::Debug::LogWarning(std::string("KDDesktopPlugin: the ad simulation's \"") + key + "\" (" + it->type_name() +
+                             ") is not usable; its default applies");
+}
 
 std::string argText(const KDPluginArgs& args, std::size_t i) {
   return i < args.size() ? KDPluginString(args[i]) : std::string();
@@ -600,11 +627,11 @@ KDPluginValue KDDesktopPlugin::CallStatic(const std::string& className, const st
                                             : KDDesktopAds::Kind::Banner;
         }
       if (auto s = cfg.find("simulation"); s != cfg.end() && s->is_object()) {
-        ads.fillRate = s->value("fillRate", ads.fillRate);
-        ads.loadLatency = s->value("loadLatency", ads.loadLatency);
-        ads.showDuration = s->value("showDuration", ads.showDuration);
-        ads.rewardType = s->value("rewardType", ads.rewardType);
-        ads.permission = s->value("permission", ads.permission);
+        simulationSetting(*s, "fillRate", ads.fillRate);
+        simulationSetting(*s, "loadLatency", ads.loadLatency);
+        simulationSetting(*s, "showDuration", ads.showDuration);
+        simulationSetting(*s, "rewardType", ads.rewardType);
+        simulationSetting(*s, "permission", ads.permission);
       }
     } else {
       Vanto::Debug::LogWarning("KDDesktopPlugin: the ad configuration is not a JSON object; defaults apply");

@@ -156,6 +156,7 @@ TEST(KDSimWorker, SteppedJobsRunInDueOrderWhenTheirTimeHasPassed) {
   threaded.Post(0, [&] { where.set_value(std::this_thread::get_id()); });
   EXPECT_EQ(where.get_future().get(), threaded.Id());
   threaded.Step(10);  // a threaded worker ignores steps
+}
 
 // Found by fuzzing the configuration texts: a value of the wrong kind threw out of InitAds.
 TEST(DesktopPluginConfig, SimulationValuesOfTheWrongKindKeepTheirDefaults) {

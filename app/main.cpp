@@ -264,6 +264,9 @@ int main(int argc, char** argv) {
 
   // The desktop plugin: the store channel from the command line, dialogs as message boxes.
   if (!o.channel.empty()) Kordo::KDDesktopPlugin::DefaultSettings().channel = o.channel;
+  // Headless and recorded runs get their simulated ad answers by game time at set frames, so a
+  // replay sees the same answers; a window otherwise answers from a worker as a device does.
+  Kordo::KDDesktopPlugin::DefaultSettings().ads.frameClock = headless || !o.record.empty();
   if (!headless) Kordo::KDDesktopPlugin::DefaultSettings().messageBox = &Vanto::ShowMessageBox;
 
   bool playFailed = false;
@@ -325,8 +328,12 @@ int main(int argc, char** argv) {
       input.Frames(2);
       player.CloseGuide();
       std::string problem;
+      bool wins = false;
       try {
-        problem = player.Play(Game::SolutionScript::Load(o.play));
+        // A level's solution ends with its win; a longer script (a whole game) need not.
+        const Game::SolutionScript script = Game::SolutionScript::LoadSteps(o.play);
+        wins = !script.steps.empty() && script.steps.back().kind == Game::SolutionStep::Kind::ExpectWin;
+        problem = player.Play(script);
       } catch (const Game::SolutionError& e) {
         problem = e.what();
       }
@@ -334,7 +341,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lwgame: %s\n", problem.c_str());
         o.frames = 1;  // the screenshot shows where it stopped
       } else {
-        std::fprintf(stderr, "lwgame: %s won the level after %lld frames\n", o.play.c_str(), static_cast<long long>(ran));
+        std::fprintf(stderr, "lwgame: %s %s after %lld frames\n", o.play.c_str(), wins ? "won the level" : "played to its end",
+                     static_cast<long long>(ran));
         o.frames = 1;
       }
       if (!problem.empty() && o.screenshot.empty()) return 1;

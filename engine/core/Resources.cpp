@@ -69,7 +69,7 @@ RegisterResourceLoader<ConfigAsset> configLoader({".asset.json"}, ReadConfigAsse
 }  // namespace
 
 void Resources::CheckPath(std::string_view path) {
-  auto refuse = [&](const char* why) {
+  auto refuse = [&](const std::string& why) {
     std::string shown;
     for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
     throw ArgumentError("Resource path \"" + shown + "\" is refused: " + why + ".");
@@ -79,6 +79,15 @@ void Resources::CheckPath(std::string_view path) {
   if (path.find('\\') != std::string_view::npos) refuse("it contains a backslash");
   if (path.front() == '/' || (path.size() > 1 && path[1] == ':')) refuse("it is absolute");
   if (path.find("..") != std::string_view::npos) refuse("it contains \"..\"");
+  // Longer would fail to open as "no such file" at best; no content needs such names.
+  if (path.size() > kMaxPathBytes) refuse("it is longer than " + std::to_string(kMaxPathBytes) + " bytes");
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end - start > kMaxPathPartBytes)
+      refuse("a part of it is longer than " + std::to_string(kMaxPathPartBytes) + " bytes");
+    start = end + 1;
+  }
 }
 
 void Resources::RegisterTagged(const void* tag, const char* typeName, std::vector<std::string> endings, LoadFn fn,

@@ -69,7 +69,12 @@ public:
   // A loader may take the file's bytes (move them out): the file is not used after it.
   using LoadFn = std::function<std::shared_ptr<Asset>(ResourceFile&)>;
 
-  // Throws ArgumentError with the reason when a path may not be used.
+  // Longest path and longest part between slashes; a file name is the part and its ending,
+  // which must stay under the file system's 255 bytes.
+  static constexpr std::size_t kMaxPathBytes = 1024;
+  static constexpr std::size_t kMaxPathPartBytes = 200;
+  // Throws ArgumentError with the reason when a path may not be used: empty, a NUL, a
+  // backslash, absolute, "..", or too long.
   static void CheckPath(std::string_view path);
 
   // The resource, or null when no file of that kind exists. Content that is broken throws

@@ -112,9 +112,11 @@ void LanguageText::Fields(FieldVisitor& v) {
   if (!m_Texts.empty() && !m_Table.empty()) ctx.Fail("field 'm_Texts': give either m_Texts or m_Table, not both");
   if (!m_Key.empty() && m_Table.empty()) ctx.Fail("field 'm_Key': a key needs m_Table");
   // A misspelt key ("ja" for "jp") would never be shown.
-  for (const auto& [key, text] : m_Texts)
+  for (const auto& entry : m_Texts) {
+    const std::string& key = entry.first;  // named: clang before 16 cannot capture a structured binding
     if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys))
       ctx.Fail("field 'm_Texts': '" + key + "' is not a language key (en, jp, ko, zh-cn, zh-hk)");
+  }
 }
 
 }  // namespace Vanto

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/App.h"
@@ -9,6 +11,7 @@
 #include "engine/core/Language.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Stagebit.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -28,7 +31,9 @@ using Json = nlohmann::json;
 // ---------------------------------------------------------------------------------------------
 // Worker
 
-KDSimWorker::KDSimWorker() : thread_([this] { run(); }) {}
+KDSimWorker::KDSimWorker(bool stepped) : stepped_(stepped) {
+  if (!stepped_) thread_ = std::thread([this] { run(); });
+}
 
 KDSimWorker::~KDSimWorker() {
   {
@@ -36,17 +41,39 @@ KDSimWorker::~KDSimWorker() {
     stop_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
+Clock::time_point KDSimWorker::now() const { return stepped_ ? Clock::time_point(steppedTime_) : Clock::now(); }
+
 void KDSimWorker::Post(double delaySeconds, std::function<void()> job) {
-  const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(std::max(0.0, delaySeconds)));
+  const auto delay = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, delaySeconds)));
   {
     std::lock_guard<std::mutex> g(lock_);
-    jobs_.emplace(due, std::move(job));
+    jobs_.emplace(now() + delay, std::move(job));
   }
-  wake_.notify_all();
+  if (!stepped_) wake_.notify_all();
+}
+
+// Takes the first job out and runs it with the lock released.
+void KDSimWorker::runFirst(std::unique_lock<std::mutex>& lk) {
+  auto job = std::move(jobs_.begin()->second);
+  jobs_.erase(jobs_.begin());
+  lk.unlock();
+  try {
+    job();
+  } catch (const std::exception& e) {
+    Vanto::Debug::LogError(std::string("KDDesktopPlugin worker: ") + e.what());
+  }
+  lk.lock();
+}
+
+void KDSimWorker::Step(double seconds) {
+  if (!stepped_) return;
+  std::unique_lock<std::mutex> lk(lock_);
+  steppedTime_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+  // Jobs posted by a job run in the same step when they are already due.
+  while (!stop_ && !jobs_.empty() && jobs_.begin()->first <= Clock::time_point(steppedTime_)) runFirst(lk);
 }
 
 void KDSimWorker::run() {
@@ -56,20 +83,11 @@ void KDSimWorker::run() {
       wake_.wait(lk);
       continue;
     }
-    auto first = jobs_.begin();
-    if (first->first > Clock::now()) {
-      wake_.wait_until(lk, first->first);
+    if (jobs_.begin()->first > Clock::now()) {
+      wake_.wait_until(lk, jobs_.begin()->first);
       continue;
     }
-    auto job = std::move(first->second);
-    jobs_.erase(first);
-    lk.unlock();
-    try {
-      job();
-    } catch (const std::exception& e) {
-      Vanto::Debug::LogError(std::string("KDDesktopPlugin worker: ") + e.what());
-    }
-    lk.lock();
+    runFirst(lk);
   }
 }
 
@@ -122,6 +140,31 @@ public:
   KDPluginValue Call(const std::string&, KDPluginType, const KDPluginArgs&) override { return {}; }
 };
 
+// A value of the wrong kind would throw out of the plugin's start, a number outside a float's
+// range would not convert; either keeps the default instead.
+template <class T>
+void simulationSetting(const Json& simulation, const char* key, T& into) {
+  auto it = simulation.find(key);
+  if (it == simulation.end()) return;
+  bool ok = false;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (it->is_number()) {
+      const double v = it->get<double>();
+      ok = std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<T>::max());
+      if (ok) into = T(v);
+    }
+  } else if constexpr (std::is_same_v<T, bool>) {
+    ok = it->is_boolean();
+    if (ok) into = it->get<bool>();
+  } else {
+    ok = it->is_string();
+    if (ok) into = it->get<std::string>();
+  }
+  if (!ok)
+    Vanto::Debug::LogWarning(std::string("KDDesktopPlugin: the ad simulation's \"") + key + "\" (" + it->type_name() +
+                             ") is not usable; its default applies");
+}
+
 std::string argText(const KDPluginArgs& args, std::size_t i) {
   return i < args.size() ? KDPluginString(args[i]) : std::string();
 }
@@ -169,10 +212,38 @@ struct KDAdCloser {
   }
 };
 
+namespace {
+
+std::uint32_t adSeed(const KDDesktopAdSettings& s) {
+  if (s.seed) return s.seed;
+  // On the frame clock the fill follows the app's seed, so a replay fills the same loads.
+  if (s.frameClock && Vanto::App::Current()) return Vanto::App::Current()->GetRandom().Next();
+  return std::random_device{}();
+}
+
+// Lets game time pass for a frame-clocked simulated network, once a frame on the game's thread.
+class KDDesktopAdsClock : public Vanto::Component {
+public:
+  std::weak_ptr<KDDesktopAds> ads;
+  void Update() override {
+    if (auto a = ads.lock()) a->Step(Vanto::Time::UnscaledDeltaTime());
+    else Vanto::Object::Destroy(GetStagebit());
+  }
+};
+
+}  // namespace
+
 KDDesktopAds::KDDesktopAds(KDDesktopAdSettings settings, bool overlay, std::shared_ptr<KDADSListener> listener,
                            std::map<std::string, Kind> kinds, std::shared_ptr<KDAnalyticsSink> analytics)
     : settings_(std::move(settings)), overlay_(overlay), listener_(std::move(listener)), kinds_(std::move(kinds)),
-      analytics_(std::move(analytics)), random_(settings_.seed ? settings_.seed : std::random_device{}()) {}
+      analytics_(std::move(analytics)), random_(adSeed(settings_)), worker_(settings_.frameClock) {}
+
+void KDDesktopAds::StartClock() {
+  if (!worker_.Stepped() || !Vanto::App::Current()) return;
+  Vanto::Stagebit* go = Vanto::Stagebit::Create("KDDesktopAdsClock");
+  Vanto::Stagebit::DontDestroyOnLoad(go);
+  go->AddComponent<KDDesktopAdsClock>()->ads = weak_from_this();
+}
 
 KDDesktopAds::~KDDesktopAds() = default;
 
@@ -556,16 +627,17 @@ KDPluginValue KDDesktopPlugin::CallStatic(const std::string& className, const st
                                             : KDDesktopAds::Kind::Banner;
         }
       if (auto s = cfg.find("simulation"); s != cfg.end() && s->is_object()) {
-        ads.fillRate = s->value("fillRate", ads.fillRate);
-        ads.loadLatency = s->value("loadLatency", ads.loadLatency);
-        ads.showDuration = s->value("showDuration", ads.showDuration);
-        ads.rewardType = s->value("rewardType", ads.rewardType);
-        ads.permission = s->value("permission", ads.permission);
+        simulationSetting(*s, "fillRate", ads.fillRate);
+        simulationSetting(*s, "loadLatency", ads.loadLatency);
+        simulationSetting(*s, "showDuration", ads.showDuration);
+        simulationSetting(*s, "rewardType", ads.rewardType);
+        simulationSetting(*s, "permission", ads.permission);
       }
     } else {
       Vanto::Debug::LogWarning("KDDesktopPlugin: the ad configuration is not a JSON object; defaults apply");
     }
     auto obj = std::make_shared<KDDesktopAds>(ads, settings_.overlay, *listener, std::move(kinds), analytics_);
+    obj->StartClock();
     std::lock_guard<std::mutex> g(lock_);
     ads_ = obj;
     return std::shared_ptr<KDPluginObject>(obj);

@@ -38,7 +38,11 @@ struct KDDesktopAdSettings {
   // reward callback at all. A video closed early never rewards.
   std::string rewardType = "complete";
   bool permission = true;    // the answer of "IsPermission"
-  std::uint32_t seed = 0;    // 0: seeded from the system
+  std::uint32_t seed = 0;    // 0: seeded from the system (from the app's source with frameClock)
+  // Answers by game time on the game's thread, frame by frame, instead of from a worker thread
+  // by the wall clock: the same run always gets the same answers at the same frames (tests,
+  // recordings and their replays).
+  bool frameClock = false;
 };
 
 struct KDDesktopPluginSettings {
@@ -49,18 +53,26 @@ struct KDDesktopPluginSettings {
   KDMessageBoxFn messageBox = nullptr;             // none: every dialog answers as closed
 };
 
-// Runs timed jobs on one thread of its own, in due order (equal times in posting order).
+// Runs timed jobs on one thread of its own, in due order (equal times in posting order); or,
+// stepped, on the thread that calls Step, as its seconds pass.
 class KDSimWorker {
 public:
-  KDSimWorker();
+  explicit KDSimWorker(bool stepped = false);
   ~KDSimWorker();
   KDSimWorker(const KDSimWorker&) = delete;
   KDSimWorker& operator=(const KDSimWorker&) = delete;
   void Post(double delaySeconds, std::function<void()> job);
+  // Stepped: lets `seconds` pass and runs the jobs that came due, in order.
+  void Step(double seconds);
+  bool Stepped() const { return stepped_; }
   std::thread::id Id() const { return thread_.get_id(); }
 
 private:
   void run();
+  void runFirst(std::unique_lock<std::mutex>& lk);
+  std::chrono::steady_clock::time_point now() const;
+  bool stepped_ = false;
+  std::chrono::steady_clock::duration steppedTime_{};
   std::mutex lock_;
   std::condition_variable wake_;
   std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> jobs_;
@@ -96,6 +108,11 @@ public:
   Vanto::Stagebit* Overlay(const std::string& name) const;
   void PressClose(const std::string& name);
   std::thread::id WorkerThread() const { return worker_.Id(); }
+  // With frameClock: game seconds pass for the simulated network (the clock component calls it
+  // each frame).
+  void Step(double seconds) { worker_.Step(seconds); }
+  // With frameClock and a running app: a survivor object steps the network each frame.
+  void StartClock();
 
 private:
   friend struct KDAdCloser;

@@ -105,6 +105,8 @@ public:
   using Table = std::map<TKey, Record>;
 
   const Table& ItemTable() const { return m_ItemTable; }
+  // Empties the table, so that a later Init fills it again.
+  void Clear() { m_ItemTable.clear(); }
 
   bool Init(const std::shared_ptr<Vanto::TextAsset>& text) override {
     if (!detail::TabInitAllowed(text.get(), !m_ItemTable.empty())) return false;
@@ -139,6 +141,8 @@ public:
   using Table = std::map<TKey1, Group>;
 
   const Table& ItemTable() const { return m_ItemTable; }
+  // Empties the table, so that a later Init fills it again.
+  void Clear() { m_ItemTable.clear(); }
 
   bool Init(const std::shared_ptr<Vanto::TextAsset>& text) override {
     if (!detail::TabInitAllowed(text.get(), !m_ItemTable.empty())) return false;
@@ -170,6 +174,8 @@ public:
   using Table = std::map<TKey1, Group>;
 
   const Table& ItemTable() const { return m_ItemTable; }
+  // Empties the table, so that a later Init fills it again.
+  void Clear() { m_ItemTable.clear(); }
 
   bool Init(const std::shared_ptr<Vanto::TextAsset>& text) override {
     if (!detail::TabInitAllowed(text.get(), !m_ItemTable.empty())) return false;
@@ -216,6 +222,8 @@ public:
   using Table = std::vector<Record>;
 
   const Table& ItemTable() const { return m_ItemTable; }
+  // Empties the table, so that a later Init fills it again.
+  void Clear() { m_ItemTable.clear(); }
 
   bool Init(const std::shared_ptr<Vanto::TextAsset>& text) override {
     if (!detail::TabInitAllowed(text.get(), !m_ItemTable.empty())) return false;

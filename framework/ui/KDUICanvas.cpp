@@ -37,7 +37,7 @@ void KDUICanvas::Camera(Vanto::Camera* camera) {
   Vanto::Canvas* c = Canvas();
   if (!c || c->WorldCamera() == camera) return;
   c->WorldCamera(camera);
-  const char* layer = KDEngineConfig::KDUICanavsSortingLayer;
+  const std::string& layer = SortingLayer;
   if (Vanto::UISystem::SortingLayerValue(layer) != 0) {
     c->SortingLayerName(layer);
   } else {

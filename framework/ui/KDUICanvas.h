@@ -3,10 +3,12 @@
 // panel of higher order always covers one of lower order whatever order they were shown in.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "framework/core/KDEngineConfig.h"
 
 namespace Vanto {
 class Camera;
@@ -26,6 +28,9 @@ public:
   Vanto::Camera* Camera();
   // Written by the director on every change of the active scene.
   void Camera(Vanto::Camera* camera);
+  // The sorting layer the canvas draws on; a name the sorting layers do not know falls back to
+  // "Default" above everything. The engine configuration's layer unless set (tools, tests).
+  static inline std::string SortingLayer = KDEngineConfig::KDUICanavsSortingLayer;
 
   // The adopted views, bottom first (views destroyed meanwhile are skipped).
   std::vector<KDUIBaseView*> Views() const;

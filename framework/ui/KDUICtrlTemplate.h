@@ -91,7 +91,7 @@ public:
   TUIView* View() const { return m_view.Get(); }
   const KDUIVo& Vo() const { return m_uivo; }
 
-  virtual void clickCloseUI() { KDEventManager::SP().ExecuteEvent(KDUIEvent::UIHide, KDEventArgs{m_uivo.UIID}); }
+  virtual void clickCloseUI() { KDEventManager::SP().ExecuteEvent(KDUIEvent::UIHide, KDEventArgs{Vanto::Boxed(m_uivo.UIID)}); }
 
 protected:
   virtual void created() {}
@@ -132,7 +132,7 @@ private:
     m_viewHeld = true;
     view->Init(this, m_uivo);
     created();
-    if (m_isLogicShow) KDEventManager::SP().ExecuteEvent(KDUIEvent::UIShow, KDEventArgs{m_uivo.UIID});
+    if (m_isLogicShow) KDEventManager::SP().ExecuteEvent(KDUIEvent::UIShow, KDEventArgs{Vanto::Boxed(m_uivo.UIID)});
   }
 
   // A panel that cannot load stays not loaded, so a later request tries again.

@@ -212,7 +212,7 @@ std::string SolutionPlayer::StartFromCardBook(const std::string& levelID) {
 std::string SolutionPlayer::Play(const SolutionScript& script) {
   for (const SolutionStep& s : script.steps) {
     const std::string problem = step(s);
-    if (!problem.empty()) return script.name + ":" + std::to_string(s.line) + ": " + s.text + ": " + problem;
+    if (!problem.empty()) return (s.file.empty() ? script.name : s.file) + ":" + std::to_string(s.line) + ": " + s.text + ": " + problem;
   }
   return {};
 }
@@ -320,6 +320,24 @@ std::string SolutionPlayer::step(const SolutionStep& s) {
       return "no lose panel within 10 s";
     in_.Frames(30);
     return {};
+  case Kind::ExpectScene:
+    if (!WaitForScene(s.object)) return "the scene is \"" + Vanto::SceneManager::GetActiveScene().Name() + "\" after 10 s";
+    in_.Frames(2);
+    return {};
+  case Kind::Level:
+    return StartFromCardBook(s.object);
+  case Kind::Home:
+  case Kind::Next: {
+    auto* panel = shown<GameWinPanelCtrl>(LWUIConfig::GameWinPanel);
+    const Kordo::KDButtonScale* button = panel ? (s.kind == Kind::Home ? panel->HomeBtn.Get() : panel->NextBtn.Get()) : nullptr;
+    auto at = button ? buttonCentre(button) : std::nullopt;
+    if (!at) return "no win panel with that button";
+    const int handle = Vanto::SceneManager::GetActiveScene().Handle();
+    tap(*at);
+    if (!waitFor([handle] { return Vanto::SceneManager::GetActiveScene().Handle() != handle; }, 10.f)) return "no other scene came";
+    in_.Frames(2);
+    return {};
+  }
   case Kind::Retry: {
     auto* panel = shown<GameLosePanelCtrl>(LWUIConfig::GameLosePanel);
     auto at = panel ? buttonCentre(panel->ResetBtn.Get()) : std::nullopt;

@@ -104,6 +104,13 @@ SolutionStep parseLine(const std::vector<std::string>& w, const Reader& r) {
   } else if (verb == "retry") {
     want(1, 1, "retry");
     s.kind = Kind::Retry;
+  } else if (verb == "level") {
+    want(2, 2, "level LEVELID");
+    s.kind = Kind::Level;
+    s.object = w[1];
+  } else if (verb == "home" || verb == "next") {
+    want(1, 1, verb == "home" ? "home" : "next");
+    s.kind = verb == "home" ? Kind::Home : Kind::Next;
   } else if (verb == "expect") {
     if (w.size() < 2) r.fail("usage: expect state|active|gone|bag|win|lose ...");
     const std::string& what = w[1];
@@ -121,28 +128,38 @@ SolutionStep parseLine(const std::vector<std::string>& w, const Reader& r) {
     } else if (what == "bag") {
       s.kind = Kind::ExpectBag;
       for (std::size_t i = 2; i < w.size(); ++i) s.items.push_back(r.item(w[i]));
+    } else if (what == "scene") {
+      want(3, 3, "expect scene NAME");
+      s.kind = Kind::ExpectScene;
+      s.object = w[2];
     } else if (what == "win" || what == "lose") {
       want(2, 2, "expect win|lose");
       s.kind = what == "win" ? Kind::ExpectWin : Kind::ExpectLose;
     } else {
-      r.fail("unknown check \"" + what + "\" (state, active, gone, bag, win, lose)");
+      r.fail("unknown check \"" + what + "\" (state, active, gone, bag, scene, win, lose)");
     }
   } else {
-    r.fail("unknown command \"" + verb + "\" (tap, hold, drag, use, confirm, wait, expect, retry)");
+    r.fail("unknown command \"" + verb + "\" (tap, hold, drag, use, confirm, wait, expect, retry, level, home, next, include)");
   }
   return s;
 }
 
 }  // namespace
 
-SolutionScript SolutionScript::Parse(std::string_view text, std::string name) {
-  SolutionScript script = ParseSteps(text, std::move(name));
-  if (script.steps.empty() || script.steps.back().kind != Kind::ExpectWin)
+namespace {
+
+SolutionScript endsWithWin(SolutionScript script) {
+  if (script.steps.empty() || script.steps.back().kind != SolutionStep::Kind::ExpectWin)
     throw SolutionError(script.name + ": a solution ends with \"expect win\"");
   return script;
 }
 
-SolutionScript SolutionScript::ParseSteps(std::string_view text, std::string name) {
+}  // namespace
+
+SolutionScript SolutionScript::Parse(std::string_view text, std::string name) { return endsWithWin(ParseSteps(text, std::move(name))); }
+
+SolutionScript SolutionScript::ParseSteps(std::string_view text, std::string name, const std::string& dir) {
+  static thread_local int depth = 0;  // includes that include themselves end here
   SolutionScript script;
   script.name = std::move(name);
   int line = 0;
@@ -157,7 +174,23 @@ SolutionScript SolutionScript::ParseSteps(std::string_view text, std::string nam
     const auto w = words(content);
     if (w.empty()) continue;
     const Reader r(script.name, line);
+    if (w[0] == "include") {
+      if (w.size() != 2) r.fail("usage: include FILE");
+      if (depth >= 8) r.fail("includes nest deeper than 8 (does a script include itself?)");
+      const std::string file = dir.empty() ? w[1] : dir + "/" + w[1];
+      ++depth;
+      try {
+        SolutionScript inner = LoadSteps(file);
+        --depth;
+        for (auto& st : inner.steps) script.steps.push_back(std::move(st));
+      } catch (...) {
+        --depth;
+        throw;
+      }
+      continue;
+    }
     SolutionStep step = parseLine(w, r);
+    step.file = script.name;
     step.line = line;
     std::string shown;
     for (const auto& x : w) shown += (shown.empty() ? "" : " ") + x;
@@ -167,12 +200,25 @@ SolutionScript SolutionScript::ParseSteps(std::string_view text, std::string nam
   return script;
 }
 
-SolutionScript SolutionScript::Load(const std::string& file) {
+namespace {
+
+std::string readScript(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SolutionError(file + ": cannot be read");
   std::ostringstream text;
   text << in.rdbuf();
-  return Parse(text.str(), file);
+  return text.str();
 }
+
+std::string folderOf(const std::string& file) {
+  const auto slash = file.find_last_of('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}
+
+}  // namespace
+
+SolutionScript SolutionScript::Load(const std::string& file) { return endsWithWin(LoadSteps(file)); }
+
+SolutionScript SolutionScript::LoadSteps(const std::string& file) { return ParseSteps(readScript(file), file, folderOf(file)); }
 
 }  // namespace Game

@@ -22,8 +22,12 @@ struct SolutionTarget {
 };
 
 struct SolutionStep {
-  enum class Kind { Tap, Hold, Drag, Use, Confirm, Wait, ExpectState, ExpectActive, ExpectGone, ExpectBag, ExpectWin, ExpectLose, Retry };
+  enum class Kind {
+    Tap, Hold, Drag, Use, Confirm, Wait, ExpectState, ExpectActive, ExpectGone, ExpectBag, ExpectWin, ExpectLose,
+    ExpectScene, Retry, Level, Home, Next
+  };
   Kind kind = Kind::Wait;
+  std::string file;  // the script the step was written in (an included one keeps its own)
   int line = 0;
   std::string text;  // the line as written, for messages
   SolutionTarget a, b;
@@ -45,9 +49,12 @@ struct SolutionScript {
   // Throws SolutionError naming the file and line of the first mistake; a solution ends with
   // "expect win".
   static SolutionScript Parse(std::string_view text, std::string name);
-  // The same for a run of steps that need not win (tests that stop on the way).
-  static SolutionScript ParseSteps(std::string_view text, std::string name);
+  // The same for a run of steps that need not win (tests that stop on the way, a whole game).
+  // `include FILE` splices another script's steps in (FILE relative to `dir`).
+  static SolutionScript ParseSteps(std::string_view text, std::string name, const std::string& dir = {});
   static SolutionScript Load(const std::string& file);
+  // A script that need not end with a win; its includes are read beside it.
+  static SolutionScript LoadSteps(const std::string& file);
 };
 
 }  // namespace Game

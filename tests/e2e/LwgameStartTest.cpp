@@ -8,14 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "engine/core/Fields.h"
+#include "framework/data/KDEncrypt.h"
 #include "tests/support/DirectorContent.h"
 #include "tests/support/LwgameRun.h"
 
@@ -143,4 +146,34 @@ TEST(LwgameStart, AReplayIsTheRecordedRunAgain) {
   r = Lwgame(third, game + "--replay '" + third.Str() + "/edited.rec'");
   EXPECT_EQ(r.code, 1) << r.log;
   EXPECT_NE(r.log.find("went another way than its recording at frame 120"), std::string::npos) << r.log;
+}
+
+// The whole game as one recording (tests/recordings/whole-game.rec, made by
+// scripts/record-whole-game.sh from content/Solutions/WholeGame.txt): from a fresh data
+// directory the introduction, every level from the card book, the end of the chain, an
+// achievement card and the achievements scene; then a restart lands on the title with all the
+// progress kept.
+TEST(LwgameStart, TheWholeGameRecordingReplaysAndARestartKeepsTheProgress) {
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built";
+  VantoTest::TempDir dir;
+  const std::string game = "--content '" + VantoTest::GameContentRoot() + "' ";
+  const std::string rec = VantoTest::GoldenRoot() + "/../recordings/whole-game.rec";
+  LwgameRun r = Lwgame(dir, game + "--replay '" + rec + "'");
+  ASSERT_EQ(r.code, 0) << r.log << "\n(after a wanted change: scripts/record-whole-game.sh)";
+  EXPECT_NE(r.log.find("scene \"AchievementScene\""), std::string::npos) << r.log;
+
+  std::ifstream in(dir.Path() / "data/UserData.kordo", std::ios::binary);
+  const Kordo::KDBytes bytes{std::istreambuf_iterator<char>(in), {}};
+  const Vanto::Json saved = Vanto::Json::parse(Kordo::KDEncrypt::DecryptToString(bytes, "com.kordo.lwgame"));
+  std::ifstream levels(VantoTest::GameContentRoot() + "/Configs/LevelCfg.json");
+  std::set<std::string> won;
+  for (const auto& [id, level] : saved["Levels"].items())
+    if (level["Type"] == 2) won.insert(id);
+  for (const auto& row : Vanto::Json::parse(levels)) EXPECT_TRUE(won.count(row["ID"].get<std::string>())) << row["ID"];
+  std::ifstream achievements(VantoTest::GameContentRoot() + "/Configs/AchievementCfg.json");
+  EXPECT_EQ(saved["Achievements"].size(), Vanto::Json::parse(achievements).size()) << saved["Achievements"];
+
+  r = Lwgame(dir, game + "--frames 120");
+  EXPECT_EQ(r.code, 0) << r.log;
+  EXPECT_NE(r.log.find("scene \"Welcome\""), std::string::npos) << "a later start opens the title: " << r.log;
 }

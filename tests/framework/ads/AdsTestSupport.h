@@ -37,6 +37,7 @@ protected:
     s.ads.loadLatency = 0;
     s.ads.showDuration = 0.05f;
     s.ads.seed = 7;
+    s.ads.frameClock = true;  // answers at set frames, whatever the machine's load
     return s;
   }
 
@@ -73,13 +74,12 @@ protected:
     t.Step();
     Kordo::KDSchedule::SP().Tick(dt);
   }
-  // Frames until pred holds, giving the plugin's worker time between them.
+  // Frames until pred holds; the simulated network answers by the frames' game time.
   template <class P>
   bool Until(P pred, int maxFrames = 3000) {
     for (int i = 0; i < maxFrames; ++i) {
       if (pred()) return true;
       Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return pred();
   }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Debug.h"
+#include "framework/ads/KDADSListener.h"
 #include "framework/ads/KDPluginSDKMgr.h"
 #include "tests/framework/ads/AdsTestSupport.h"
 
@@ -125,4 +129,74 @@ TEST_F(AdsFixture, ExitAsksInTheDeviceLanguageAndOnlyTheQuitButtonQuits) {
       EXPECT_EQ(g_exitBoxes.size(), 2u);
     }
   }
+}
+
+// The frame-clocked network: nothing runs until its seconds have passed, then in due order on
+// the stepping thread, jobs that a job posts as due included; a threaded one runs on its worker.
+TEST(KDSimWorker, SteppedJobsRunInDueOrderWhenTheirTimeHasPassed) {
+  Kordo::KDSimWorker w(true);
+  std::vector<std::string> ran;
+  const auto caller = std::this_thread::get_id();
+  w.Post(0.5, [&] { ran.push_back("half"); });
+  w.Post(0.2, [&] {
+    ran.push_back("fifth");
+    w.Post(0, [&] { ran.push_back("posted by fifth"); });
+  });
+  w.Post(0.2, [&] { ran.push_back("fifth again"); });
+  w.Post(1.0, [&] { EXPECT_EQ(std::this_thread::get_id(), caller); ran.push_back("one"); });
+  w.Step(0.1);
+  EXPECT_TRUE(ran.empty());
+  w.Step(0.15);
+  EXPECT_EQ(ran, (std::vector<std::string>{"fifth", "fifth again", "posted by fifth"}));
+  w.Step(0.75);
+  EXPECT_EQ(ran, (std::vector<std::string>{"fifth", "fifth again", "posted by fifth", "half", "one"}));
+
+  Kordo::KDSimWorker threaded;
+  std::promise<std::thread::id> where;
+  threaded.Post(0, [&] { where.set_value(std::this_thread::get_id()); });
+  EXPECT_EQ(where.get_future().get(), threaded.Id());
+  threaded.Step(10);  // a threaded worker ignores steps
+}
+
+// Found by fuzzing the configuration texts: a value of the wrong kind threw out of InitAds.
+TEST(DesktopPluginConfig, SimulationValuesOfTheWrongKindKeepTheirDefaults) {
+  VantoTest::TestApp t;
+  auto listener = std::make_shared<KDADSListener>(nullptr);
+  KDDesktopPlugin plugin(KDDesktopPluginSettings{});
+  const KDDesktopAdSettings defaults;
+  const std::string cls = KDPluginSDKMgr::PluginClass;
+  struct Case {
+    const char* simulation;
+    int warnings;
+  };
+  const Case cases[] = {
+      {R"({"fillRate": "x", "loadLatency": [1], "showDuration": {}, "rewardType": 3, "permission": "yes"})", 5},
+      {R"({"fillRate": null, "loadLatency": 1e300, "showDuration": -1e39, "rewardType": false, "permission": 1})", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.simulation);
+    Vanto::Debug::ClearCaptured();
+    ASSERT_NO_THROW(plugin.CallStatic(cls, "InitAds", KDPluginType::Object,
+                                      {std::string(R"({"simulation": )") + c.simulation + "}", 1.0f, listener}));
+    ASSERT_NE(plugin.Ads(), nullptr);
+    const KDDesktopAdSettings got = plugin.Ads()->Settings();
+    EXPECT_EQ(got.fillRate, defaults.fillRate);
+    EXPECT_EQ(got.loadLatency, defaults.loadLatency);
+    EXPECT_EQ(got.showDuration, defaults.showDuration);
+    EXPECT_EQ(got.rewardType, defaults.rewardType);
+    EXPECT_EQ(got.permission, defaults.permission);
+    int warnings = 0;
+    for (const auto& e : Vanto::Debug::Captured())
+      if (e.message.find("is not usable; its default applies") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, c.warnings);
+  }
+  // Values of the right kind still apply.
+  plugin.CallStatic(cls, "InitAds", KDPluginType::Object,
+                    {std::string(R"({"simulation": {"fillRate": 0.25, "loadLatency": 2, "rewardType": "", "permission": false}})"),
+                     1.0f, listener});
+  const KDDesktopAdSettings got = plugin.Ads()->Settings();
+  EXPECT_EQ(got.fillRate, 0.25);
+  EXPECT_EQ(got.loadLatency, 2.0f);
+  EXPECT_EQ(got.rewardType, "");
+  EXPECT_FALSE(got.permission);
 }

@@ -316,6 +316,23 @@ TEST(KDUIManager, CanvasTakesEachScenesCameraOnTheUILayer) {
   EXPECT_NE(Vanto::Stagebit::Find("HUD"), nullptr);
 }
 
+// A UI layer the sorting layers do not know: the canvas still draws above everything, on
+// "Default" at the highest order.
+TEST(KDUIManager, WithoutItsLayerTheCanvasDrawsOnDefaultAboveEverything) {
+  struct Restore {
+    ~Restore() { KDUICanvas::SortingLayer = KDEngineConfig::KDUICanavsSortingLayer; }
+  } restore;
+  KDUICanvas::SortingLayer = "NoSuchLayer";
+  PanelApp a;
+  a.Start();
+  Vanto::Canvas* canvas = a.Canvas().Canvas();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->SortingLayerName(), "Default");
+  EXPECT_EQ(canvas->SortingOrder(), 32767) << "the highest order a canvas takes";
+  a.Load("Main");  // the next scene's camera keeps it there
+  EXPECT_EQ(canvas->SortingLayerName(), "Default");
+}
+
 TEST(KDLayoutSafeArea, TheRectangleIsTheSafePartOfItsParent) {
   struct Case {
     const char* name;

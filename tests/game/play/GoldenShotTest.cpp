@@ -13,6 +13,8 @@
 
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "game/launch/LWUserDataManager.h"
+#include "game/launch/LevelManager.h"
 #include "tests/game/play/PlayedGame.h"
 #include "tests/support/Golden.h"
 
@@ -73,20 +75,27 @@ TEST_F(GoldenShot, TheIntroductionInEnglishAndJapanese) {
 }
 
 TEST_F(GoldenShot, TheTitleTheCardBookAndALostLevel) {
-  Start(kPhone.screen);
-  player_->CloseGuide();
-  Kordo::KDDirector::SP().LoadScene("Welcome");
-  ASSERT_TRUE(player_->WaitForScene("Welcome"));
-  Steps("wait 1.5");
-  Check("title");
-  Kordo::KDDirector::SP().LoadScene("StageScene");
-  ASSERT_TRUE(player_->WaitForScene("StageScene"));
-  Steps("wait 1");
-  Check("cardbook");
-  Kordo::KDDirector::SP().LoadScene("Tests/LoseAndRetry");
-  ASSERT_TRUE(player_->WaitForScene("Tests/LoseAndRetry"));
-  Steps("wait 0.3\ntap Pebble\nexpect lose");
-  Check("lose");
+  for (const char* lang : {"en", "ja"}) {
+    SCOPED_TRACE(lang);
+    PlayTest::Screen screen = kPhone.screen;
+    screen.language = lang;
+    Start(screen);
+    player_->CloseGuide();
+    const std::string at = std::string(lang) == "en" ? "" : std::string("-") + lang;
+    Kordo::KDDirector::SP().LoadScene("Welcome");
+    ASSERT_TRUE(player_->WaitForScene("Welcome"));
+    Steps("wait 1.5");
+    Check("title" + at);
+    Kordo::KDDirector::SP().LoadScene("StageScene");
+    ASSERT_TRUE(player_->WaitForScene("StageScene"));
+    Steps("wait 1");
+    Check("cardbook" + at);
+    Kordo::KDDirector::SP().LoadScene("Tests/LoseAndRetry");
+    ASSERT_TRUE(player_->WaitForScene("Tests/LoseAndRetry"));
+    Steps("wait 0.3\ntap Pebble\nexpect lose");
+    Check("lose" + at);
+    TearDown();
+  }
 }
 
 // The screen adaptation and the safe area: the title, the HUD with an item, and the win panel.
@@ -133,6 +142,48 @@ TEST(GoldenCompare, AChangedFrameIsCaughtAndItsPicturesKept) {
   EXPECT_NE(problem.find("3600 pixels"), std::string::npos) << problem;
   EXPECT_TRUE(std::filesystem::exists(out.Path() / "title.actual.png"));
   EXPECT_TRUE(std::filesystem::exists(out.Path() / "title.diff.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The first screens of three chain levels, and a level's tip and answer once their videos are
+// watched (the simulated network on its frame clock answers at the same frames every run).
+TEST_F(GoldenShot, ChainLevelsAndATipAndAnAnswerInEnglishAndJapanese) {
+  for (const char* lang : {"en", "ja"}) {
+    SCOPED_TRACE(lang);
+    PlayTest::Screen screen = kPhone.screen;
+    screen.language = lang;
+    Start(screen);
+    player_->CloseGuide();
+    const std::string at = std::string("-") + lang;
+    const bool english = std::string(lang) == "en";
+    for (const char* level : {"Level1", "Level5", "Level9"}) {
+      if (!english && std::string(level) != "Level1") continue;
+      Game::LevelManager::SP().BackLevelScene();
+      ASSERT_TRUE(player_->WaitForScene("StageScene"));
+      for (const auto& before : Game::LevelVoCfgMgr::SP().LevelVoLists) {  // the levels before it won
+        if (before->ID == level) break;
+        Game::LWUserDataManager::SP().ChangeLevelDataType(before->ID);
+      }
+      Kordo::KDDirector::SP().LoadScene("StageScene");  // the book again, with those levels open
+      ASSERT_TRUE(player_->WaitForScene("StageScene"));
+      t_->Step(10);
+      ASSERT_EQ(player_->StartFromCardBook(level), "");
+      Steps("wait 1");
+      Check(std::string("first-") + level + at);
+    }
+    Kordo::KDDirector::SP().LoadScene("StageScene");
+    ASSERT_TRUE(player_->WaitForScene("StageScene"));
+    t_->Step(10);
+    ASSERT_EQ(player_->StartFromCardBook("Level1"), "");
+    Steps("wait 0.5\ntap TipBtn\nwait 0.6\ntap GetTipBtn\nwait 6.5");
+    Check("tip-watched" + at);
+    Steps("tap GetAnswerBtn\nwait 6.5");
+    Check("answer" + at);
+    TearDown();
+  }
 }
 
 }  // namespace

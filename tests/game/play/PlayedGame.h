@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Platform.h"
+#include "framework/ads/KDDesktopPlugin.h"
 #include "framework/core/KDDirector.h"
 #include "framework/data/KDSaveData.h"
 #include "game/launch/LevelVo.h"
@@ -43,6 +44,7 @@ protected:
     d.touchSupported = true;
     d.language = screen.language;
     d.safeArea = {0, float(screen.bottom), float(screen.width), float(screen.height - screen.top - screen.bottom)};
+    Kordo::KDDesktopPlugin::DefaultSettings().ads.frameClock = true;  // ad answers at set frames
     input_ = std::make_unique<Game::NullPlatformInput>(t_->platform(), [this](int n) { t_->Step(n); });
     player_ = std::make_unique<Game::SolutionPlayer>(*input_);
     t_->app().Start();
@@ -52,6 +54,7 @@ protected:
     player_.reset();
     t_.reset();
     Kordo::KDSaveData::SP().Directory("");
+    Kordo::KDDesktopPlugin::DefaultSettings().ads.frameClock = false;
     ClearSingletons();
   }
   static void ClearSingletons() {

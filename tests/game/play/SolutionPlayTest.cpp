@@ -175,6 +175,14 @@ TEST_F(SolutionPlay, TheWholeChainInPlayOrder) {
     ++played;
   }
   ASSERT_EQ(played, int(chain.size()));
+  // Every achievement of the table is earned on the way, and saved.
+  std::ifstream in(fs::path(VantoTest::GameContentRoot()) / "Configs/AchievementCfg.json");
+  std::vector<int> all;
+  for (const auto& row : Vanto::Json::parse(in)) all.push_back(row["ID"].get<int>());
+  std::vector<int> earned = Game::LWUserDataManager::SP().Data().Achievements;
+  std::sort(all.begin(), all.end());
+  std::sort(earned.begin(), earned.end());
+  EXPECT_EQ(earned, all);
   ASSERT_TRUE(TapWinPanel(&Game::GameWinPanel::NextBtn));
   EXPECT_TRUE(player_->WaitForScene("StageScene")) << "the end of the chain comes back to the card book";
 }

@@ -62,6 +62,8 @@ bool LanguageText::Refresh() {
   const std::string* text = nullptr;
   std::shared_ptr<const TextTable> table;  // keeps the text alive below
   if (m_Table.empty()) {
+    // Nothing set yet (a component just added, whose texts come next): nothing to say.
+    if (m_Texts.empty()) return false;
     text = Language::Pick(m_Texts, lang);
     if (!text) {
       Warn("no '" + lang + "' or 'en' text in its map");

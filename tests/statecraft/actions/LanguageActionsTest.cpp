@@ -1,6 +1,8 @@
 // Setting a text from a language table through a machine.
 #include <gtest/gtest.h>
 
+#include "engine/core/Debug.h"
+
 #include "engine/ui/Text.h"
 #include "tests/statecraft/actions/ActionTestSupport.h"
 
@@ -22,8 +24,13 @@ TEST(LanguageActions, SetLanguageTextShowsTheRecordInTheDeviceLanguage) {
         {"type": "Text", "fields": {"m_Text": "before"}},
         {"type": "Fsm", "fields": {"states": [{"name": "A", "actions": [{"type": "SetLanguageText",
           "inputs": {"table": "Configs/Words", "key": ")" + std::string(c.key) + R"("}}]}]}}]})";
+    Vanto::Debug::ClearCaptured();
     ASSERT_TRUE(ActionTest::LoadObjects(t, "[" + label + "]")) << ActionTest::Errors();
     EXPECT_EQ(Vanto::Stagebit::Find("Label")->GetComponent<Vanto::Text>()->GetText(), c.expect);
+    // The language component the action adds says nothing before it has its table.
+    if (std::string(c.key) != "Nope") {
+      EXPECT_FALSE(Vanto::Debug::Contains("LanguageText", Vanto::LogLevel::Warning));
+    }
   }
 }
 

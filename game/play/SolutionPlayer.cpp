@@ -185,6 +185,7 @@ std::string SolutionPlayer::StartFromCardBook(const std::string& levelID) {
   // Swipe across the book, a page at a time, as a player turns it.
   const Kordo::KDPageView* view = pager;
   auto* rect = dynamic_cast<const Vanto::RectTransform*>(view->GetStagebit()->GetTransform());
+  if (!rect) return "the card book's pager has no rectangle to swipe";
   for (int turns = 0; turns < 20 && pager->currentPage() != page; ++turns) {
     const Vector2 mid = centreOf(rect);
     const float dx = pager->currentPage() < page ? -160.f : 160.f;

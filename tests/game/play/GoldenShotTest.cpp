@@ -36,12 +36,12 @@ protected:
     ASSERT_TRUE(Vanto::SdlRenderDevice::InstallOffscreen(t_->app()));
     ASSERT_TRUE(player_->WaitForScene("Level0")) << "a first start opens the introduction";
   }
-  void Check(const std::string& name) {
+  void Check(const std::string& name, VantoTest::GoldenTolerance tolerance = {}) {
     auto* rs = t_->app().GetSystem<Vanto::RenderSystem>();
     t_->Step();
     auto img = rs->ReadPixels();
     ASSERT_TRUE(img) << "no pixels";
-    const std::string problem = VantoTest::CompareWithGolden(*img, name);
+    const std::string problem = VantoTest::CompareWithGolden(*img, name, tolerance);
     EXPECT_EQ(problem, "");
   }
 };
@@ -89,7 +89,10 @@ TEST_F(GoldenShot, TheTitleTheCardBookAndALostLevel) {
     Kordo::KDDirector::SP().LoadScene("StageScene");
     ASSERT_TRUE(player_->WaitForScene("StageScene"));
     Steps("wait 1");
-    Check("cardbook" + at);
+    // The current level's card pulses, and its dashed border is rasterised anew at some sizes
+    // with a stray line of pixels (a known fault of the SVG rasteriser, docs/status.md): about
+    // 0.3 % of the screen comes and goes from run to run.
+    Check("cardbook" + at, {24, 0.012});
     Kordo::KDDirector::SP().LoadScene("Tests/LoseAndRetry");
     ASSERT_TRUE(player_->WaitForScene("Tests/LoseAndRetry"));
     Steps("wait 0.3\ntap Pebble\nexpect lose");

@@ -110,6 +110,14 @@ std::optional<Vector2> SolutionPlayer::ScreenOf(const SolutionTarget& target, st
   return camera->WorldToScreenPoint(world).XY();
 }
 
+void SolutionPlayer::glide(Vector2 from, Vector2 to, int steps) {
+  for (int i = 1; i <= steps; ++i) {
+    const float k = float(i) / float(steps);
+    in_.Move({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+    in_.Frames(1);
+  }
+}
+
 void SolutionPlayer::tap(Vector2 at) {
   in_.Press(at);
   in_.Frames(1);
@@ -191,10 +199,7 @@ std::string SolutionPlayer::StartFromCardBook(const std::string& levelID) {
     const float dx = pager->currentPage() < page ? -160.f : 160.f;
     in_.Press({mid.x - dx, mid.y});
     in_.Frames(1);
-    for (int i = 1; i <= 8; ++i) {
-      in_.Move({mid.x - dx + 2 * dx * float(i) / 8.f, mid.y});
-      in_.Frames(1);
-    }
+    glide({mid.x - dx, mid.y}, {mid.x + dx, mid.y}, 8);
     in_.Release();
     waitFor([pager] { return !pager->isEasing() && !pager->isDragging(); }, 2.f);
   }
@@ -243,12 +248,7 @@ std::string SolutionPlayer::step(const SolutionStep& s) {
     if (!to) return why;
     in_.Press(*from);
     in_.Frames(1);
-    const int n = std::max(4, frames(s.seconds));
-    for (int i = 1; i <= n; ++i) {
-      const float k = float(i) / float(n);
-      in_.Move({from->x + (to->x - from->x) * k, from->y + (to->y - from->y) * k});
-      in_.Frames(1);
-    }
+    glide(*from, *to, std::max(4, frames(s.seconds)));
     in_.Release();
     in_.Frames(2);
     return {};
@@ -269,12 +269,7 @@ std::string SolutionPlayer::step(const SolutionStep& s) {
       in_.Move(finger);
       in_.Frames(1);
     }
-    const Vector2 start = finger;
-    for (int i = 1; i <= 6; ++i) {
-      const float k = float(i) / 6.f;
-      in_.Move({start.x + (to->x - start.x) * k, start.y + (to->y - start.y) * k});
-      in_.Frames(1);
-    }
+    glide(finger, *to, 6);
     in_.Release();
     in_.Frames(2);  // the bag settles (a used slot goes at the end of the frame)
     return {};

@@ -66,6 +66,8 @@ public:
 private:
   std::string step(const SolutionStep& s);
   void tap(Vanto::Vector2 at);
+  // Moves the pressed finger from one point to another, a frame a step.
+  void glide(Vanto::Vector2 from, Vanto::Vector2 to, int steps);
   // Steps frames until `done` holds, for at most `seconds`; whether it held.
   bool waitFor(const std::function<bool()>& done, float seconds);
   static int frames(float seconds);

@@ -5,6 +5,8 @@
 #   scripts/fuzz.sh [RUNS] [target...]     RUNS defaults to 10000000; targets to all
 #   JOBS=6 FUZZ_SECONDS=1800 FUZZ_BUILD_DIR=build/fuzz scripts/fuzz.sh
 #   (FUZZ_SECONDS stops a target after that many seconds even before RUNS; 0: no limit)
+#   FORK=8 scripts/fuzz.sh 10000000 content
+#   (FORK runs one target's executions in that many worker processes; RUNS counts them all)
 #
 # Inputs that crash land in $FUZZ_BUILD_DIR/crashes/<target>-crash-*; the grown corpora in
 # $FUZZ_BUILD_DIR/corpus/<target> are kept for the next run.
@@ -42,7 +44,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 run_one() {
   local t=$1
   mkdir -p "$build/corpus/$t"
-  (cd "$build" && ./tests/fuzz/fuzz_"$t" -runs="$runs" -max_total_time="${FUZZ_SECONDS:-0}" -max_len=65536 -timeout=30 -print_final_stats=1 \
+  local fork=()
+  [ "${FORK:-1}" -gt 1 ] && fork=(-fork="$FORK")
+  (cd "$build" && ./tests/fuzz/fuzz_"$t" "${fork[@]}" -runs="$runs" -max_total_time="${FUZZ_SECONDS:-0}" -max_len=65536 -timeout=30 -print_final_stats=1 \
      -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "$build/seeds/$t") >"$build/logs/$t.log" 2>&1
 }
 pids=()
@@ -57,9 +61,16 @@ for p in "${pids[@]}"; do wait "$p" || status=1; done
 printf '%-14s %12s %8s %8s %s\n' target executions seconds exec/s findings
 for t in "${targets[@]}"; do
   log="$build/logs/$t.log"
-  n=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
-  s=$(grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$log" | grep -oE 'in [0-9]+' | grep -oE '[0-9]+' || echo "?")
-  r=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
+  if grep -q 'INFO: fuzzed for' "$log"; then
+    # fork mode: the parent counts the workers' executions
+    n=$(grep -oE 'INFO: fuzzed for [0-9]+' "$log" | grep -oE '[0-9]+$')
+    s=$(grep -oE 'INFO: exiting: [0-9]+ time: [0-9]+' "$log" | grep -oE '[0-9]+$' || echo "?")
+    r=$([ "$s" != "?" ] && [ "$s" -gt 0 ] && echo $((n / s)) || echo 0)
+  else
+    n=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
+    s=$(grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$log" | grep -oE 'in [0-9]+' | grep -oE '[0-9]+' || echo "?")
+    r=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
+  fi
   f=$(ls "$build/crashes" | grep -c "^$t-" || true)
   printf '%-14s %12s %8s %8s %s\n' "$t" "$n" "$s" "$r" "$f"
 done

@@ -4,6 +4,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Fields.h"
 #include "engine/core/ResourceCache.h"
 
 namespace Vanto {
@@ -37,12 +38,8 @@ std::shared_ptr<const TextTable> TextTable::Load(std::string_view path, std::str
   std::shared_ptr<TextAsset> text = Resources::LoadText(path);
   if (!text) return nullptr;
   const std::string where = std::string(path) + ": text table: ";
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text->Bytes().begin(), text->Bytes().end());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw ParseError(where + e.what());
-  }
+  // Depth-capped: the records are walked recursively when copied and freed.
+  const nlohmann::json j = ParseJson(text->Bytes(), std::string(path) + ": text table");
   if (!j.is_array()) throw FormatError(where + "expected an array of records");
 
   auto table = std::make_shared<TextTable>();

@@ -91,5 +91,8 @@ TEST(TextTable, ParsedOncePerAppMissingIsNullBrokenThrows) {
   t.content().Write("Configs/Broken.json", R"([{"ID": )");
   EXPECT_THROW(TextTable::Load("Configs/Object"), Vanto::FormatError);
   EXPECT_THROW(TextTable::Load("Configs/Broken"), Vanto::ParseError);
+  // Nesting that would overflow the stack when the value is freed is refused while parsing.
+  t.content().Write("Configs/Deep.json", "[{\"ID\": \"A\", \"X\": " + std::string(100000, '[') + std::string(100000, ']') + "}]");
+  EXPECT_THROW(TextTable::Load("Configs/Deep"), Vanto::ParseError);
   EXPECT_THROW(TextTable::Load("../Configs/Names"), Vanto::ArgumentError);
 }

@@ -1,5 +1,7 @@
 // Standard actions on transforms: setting position, rotation and scale at once (or every frame)
 // and moving, turning and scaling to a target over time.
+#include <cmath>
+
 #include "engine/core/Stagebit.h"
 #include "engine/core/Transform.h"
 #include "statecraft/actions/ActionSupport.h"
@@ -11,11 +13,23 @@ namespace {
 
 enum class Channel { Position, Rotation, Scale };
 
+// The world z angle in the form nearest the chain's angles as set: a turn from -110 (folded to
+// 250) to -90 is then 20 degrees, not 340.
+float UnfoldedWorldZ(const Vanto::Transform& t, float folded) {
+  float asSet = 0;
+  for (const Vanto::Transform* p = &t; p; p = p->Parent()) asSet += p->LocalRotationZ();
+  return folded + 360.0f * std::round((asSet - folded) / 360.0f);
+}
+
 Vanto::Vector3 Read(const Vanto::Transform& t, Channel c, Space s) {
   switch (c) {
     case Channel::Position: return s == Space::World ? t.Position() : t.LocalPosition();
     case Channel::Rotation:
-      if (s == Space::World) return t.EulerAngles();
+      if (s == Space::World) {
+        Vanto::Vector3 e = t.EulerAngles();
+        e.z = UnfoldedWorldZ(t, e.z);
+        return e;
+      }
       // The z angle as it was set, so a turn starts from where content left it.
       return {t.LocalEulerAngles().x, t.LocalEulerAngles().y, t.LocalRotationZ()};
     case Channel::Scale: return t.LocalScale();

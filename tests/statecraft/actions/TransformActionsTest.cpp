@@ -131,6 +131,22 @@ TEST(TransformActions, OverTimeTheyPassTheEasedValueAndEndExactlyOnTheTarget) {
   }
 }
 
+TEST(TransformActions, AWorldTurnStartsFromTheAngleAsSetNotItsFoldedForm) {
+  // Kid's world angle is -110 as set (folded: 250); turning to -90 is 20 degrees, not 340.
+  const char* negative = R"({"name": "Parent", "rotation": [0, 0, -120],
+      "children": [{"id": 2, "name": "Kid", "rotation": [0, 0, 10]}]})";
+  VantoTest::TestApp t;
+  ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", OneAction("RotateTo", R"("z": -90, "space": "World", "time": 1)")) + ", " +
+                                 negative + "]"))
+      << ActionTest::Errors();
+  Vanto::Transform* kid = Vanto::Stagebit::Find("Parent/Kid")->GetTransform();
+  t.Step(29);
+  EXPECT_NEAR(kid->EulerAngles().z, 260, 1e-2f);
+  t.Step(32);
+  EXPECT_EQ(State("Obj"), "Done");
+  EXPECT_NEAR(kid->EulerAngles().z, 270, 1e-3f);
+}
+
 TEST(TransformActions, NoTimeAppliesTheTargetOnEntry) {
   VantoTest::TestApp t;
   ASSERT_TRUE(LoadObjects(t, "[" + MachineObject("Obj", OneAction("ScaleTo", R"("vector": [5, 5, 5], "time": 0)")) + ", " + kParent + "]"))

@@ -204,9 +204,12 @@ TEST(GameSounds, EveryGameSoundDecodesAndFadesInAndOut) {
   struct Row {
     const char* name;
     double minSeconds, maxSeconds;
+    bool loops;
+    double minRms = 0.05;  // a clock's ticks are short clicks in a second of silence
   };
-  const Row rows[] = {{"click", 0.02, 0.3}, {"pickup", 0.1, 1},     {"win", 0.5, 3},
-                      {"lose", 0.5, 3},     {"itempanel", 0.1, 1}, {"bgm1", 20, 30}};
+  const Row rows[] = {{"click", 0.02, 0.3, false}, {"pickup", 0.1, 1, false}, {"win", 0.5, 3, false},
+                      {"lose", 0.5, 3, false},     {"itempanel", 0.1, 1, false}, {"bgm1", 20, 30, true},
+                      {"ticking", 0.9, 1.1, true, 0.015}, {"crickets", 3, 6, true}};
   std::uintmax_t bytes = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -217,9 +220,9 @@ TEST(GameSounds, EveryGameSoundDecodesAndFadesInAndOut) {
     EXPECT_LE(clip->Length(), r.maxSeconds);
     double sum = 0;
     for (float x : clip->Samples()) sum += double(x) * x;
-    EXPECT_GT(std::sqrt(sum / double(clip->Samples().size())), 0.05) << "audible";
+    EXPECT_GT(std::sqrt(sum / double(clip->Samples().size())), r.minRms) << "audible";
     const auto& s = clip->Samples();
-    if (std::string(r.name) == "bgm1") {
+    if (r.loops) {
       EXPECT_NEAR(s.front(), s.back(), 0.02) << "the loop joins without a step";
     } else {
       EXPECT_NEAR(s.front(), 0.0f, 1e-3) << "starts from silence";

@@ -103,7 +103,7 @@ TEST(SdlAudio, DirectPcmReadingMatchesSdl) {
   VantoTest::TestAppOptions options;
   options.useGameContent = true;
   VantoTest::TestApp app(options);
-  for (const char* sound : {"bgm1", "click", "itempanel", "lose", "pickup", "win"})
+  for (const char* sound : {"bgm1", "click", "crickets", "itempanel", "lose", "pickup", "ticking", "win"})
     files.emplace_back(sound, Vanto::Resources::ReadFileBytes(std::string("Sounds/") + sound + ".wav"));
 
   for (const auto& [name, bytes] : files) {

@@ -1,6 +1,8 @@
 #include "engine/events/EventSystem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Debug.h"
@@ -104,20 +106,59 @@ void EventSystem::SetSelectedStagebit(Stagebit* s, BaseEventData* /*pointer*/) {
   selecting_ = false;
 }
 
-bool EventSystem::RaycastComparer(const RaycastResult& a, const RaycastResult& b) {
-  BaseRaycaster* ma = a.module.Get();
-  BaseRaycaster* mb = b.module.Get();
-  if (ma != mb && ma && mb) {
-    if (ma->Priority() != mb->Priority()) return ma->Priority() > mb->Priority();
-    Camera* ca = ma->EventCamera();
-    Camera* cb = mb->EventCamera();
-    if (ca && cb && ca != cb && ca->Depth() != cb->Depth()) return ca->Depth() > cb->Depth();
+namespace {
+
+// What the merge order needs of a result's raycaster. Resolving the handle and asking for the
+// camera cost a cast each, so the sort looks them up once per result, not per comparison.
+struct RaycastKey {
+  BaseRaycaster* module = nullptr;
+  int priority = 0;
+  Camera* camera = nullptr;
+  float cameraDepth = 0;
+  explicit RaycastKey(const RaycastResult& r) : module(r.module.Get()) {
+    if (!module) return;
+    priority = module->Priority();
+    camera = module->EventCamera();
+    if (camera) cameraDepth = camera->Depth();
+  }
+};
+
+bool Before(const RaycastKey& ka, const RaycastResult& a, const RaycastKey& kb, const RaycastResult& b) {
+  if (ka.module != kb.module && ka.module && kb.module) {
+    if (ka.priority != kb.priority) return ka.priority > kb.priority;
+    if (ka.camera && kb.camera && ka.camera != kb.camera && ka.cameraDepth != kb.cameraDepth)
+      return ka.cameraDepth > kb.cameraDepth;
   }
   if (a.sortingLayer != b.sortingLayer) return a.sortingLayer > b.sortingLayer;
   if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
-  if (ma == mb && a.depth != b.depth) return a.depth > b.depth;
+  if (ka.module == kb.module && a.depth != b.depth) return a.depth > b.depth;
   if (a.distance != b.distance) return a.distance < b.distance;
   return a.index < b.index;
+}
+
+// Stable sort by the merge order; the scratch buffers keep their room from frame to frame.
+void SortRaycastResults(std::vector<RaycastResult>& results) {
+  if (results.size() < 2) return;
+  static thread_local std::vector<RaycastKey> keys;
+  static thread_local std::vector<std::uint32_t> order;
+  static thread_local std::vector<RaycastResult> sorted;
+  keys.clear();
+  order.clear();
+  for (std::uint32_t i = 0; i < results.size(); ++i) {
+    keys.emplace_back(results[i]);
+    order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t x, std::uint32_t y) { return Before(keys[x], results[x], keys[y], results[y]); });
+  sorted.clear();
+  for (std::uint32_t i : order) sorted.push_back(std::move(results[i]));
+  results.swap(sorted);
+}
+
+}  // namespace
+
+bool EventSystem::RaycastComparer(const RaycastResult& a, const RaycastResult& b) {
+  return Before(RaycastKey(a), a, RaycastKey(b), b);
 }
 
 void EventSystem::RaycastAll(PointerEventData& eventData, std::vector<RaycastResult>& results) {
@@ -126,7 +167,7 @@ void EventSystem::RaycastAll(PointerEventData& eventData, std::vector<RaycastRes
     if (!r->IsActiveAndEnabled()) continue;
     Guarded([&] { return r->ClassName() + ".Raycast"; }, [&] { r->Raycast(eventData, results); });
   }
-  std::stable_sort(results.begin(), results.end(), RaycastComparer);
+  SortRaycastResults(results);
 }
 
 bool EventSystem::IsPointerOverStagebit(int pointerId) const {

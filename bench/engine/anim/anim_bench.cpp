@@ -1,6 +1,7 @@
 // Cost of the frame's animation work: advancing 1,000 tweens by one frame, and one animator
 // update that drives 100 curves on 20 objects. Each is set against a hand-written loop doing
-// the same transform writes, measured in the same run.
+// the same transform writes, measured in the same run (nine repetitions each, interleaved,
+// compared by their medians).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,7 +45,7 @@ void BM_TweenAdvance(benchmark::State& state) {
   for (auto _ : state) tweens.Advance(kFrame);
   state.counters["tweens"] = double(tweens.ActiveCount());
 }
-BENCHMARK(BM_TweenAdvance);
+BENCHMARK(BM_TweenAdvance)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The same eased writes without the tween system: the floor it is measured against.
 void BM_TweenBaseline(benchmark::State& state) {
@@ -58,7 +59,7 @@ void BM_TweenBaseline(benchmark::State& state) {
       objects[i]->LocalPosition(Vector3{0, 0, 0} + (Vector3{float(i), 1, 0} * e));
     }
 }
-BENCHMARK(BM_TweenBaseline);
+BENCHMARK(BM_TweenBaseline)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // 20 children with 5 curves each (position x/y, scale x/y, rotation z), 8 keys per curve.
 std::string HundredCurveClip() {
@@ -90,7 +91,7 @@ void BM_Animator100Curves(benchmark::State& state) {
   for (auto _ : state) animator->Update(kFrame);
   state.counters["curves"] = double(clip->Curves().size());
 }
-BENCHMARK(BM_Animator100Curves);
+BENCHMARK(BM_Animator100Curves)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The same 100 values written straight to the 20 transforms.
 void BM_AnimatorBaseline(benchmark::State& state) {
@@ -110,19 +111,19 @@ void BM_AnimatorBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(t);
   }
 }
-BENCHMARK(BM_AnimatorBaseline);
+BENCHMARK(BM_AnimatorBaseline)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
     // The console reporter leaves a colour reset without a line end; start the figures on a
     // line of their own so that line-based readers see the first one.
     std::fputs("\n", stdout);
-    const double tween = r.Ns("BM_TweenAdvance") / kTweens;
+    const double tween = r.Ns("BM_TweenAdvance/repeats:9") / kTweens;
     BenchReport::Figure("tween_advance_per_tween", tween, "ns");
-    BenchReport::Ratio("tween_advance_vs_hand_loop", r.Ns("BM_TweenAdvance") / r.Ns("BM_TweenBaseline"), "<=", 3);
-    BenchReport::Figure("animator_update_100_curves", r.Ns("BM_Animator100Curves"), "ns");
-    BenchReport::Ratio("animator_100_curves_vs_hand_writes", r.Ns("BM_Animator100Curves") / r.Ns("BM_AnimatorBaseline"), "<=", 3);
+    BenchReport::Ratio("tween_advance_vs_hand_loop", r.Ns("BM_TweenAdvance/repeats:9") / r.Ns("BM_TweenBaseline/repeats:9"), "<=", 3);
+    BenchReport::Figure("animator_update_100_curves", r.Ns("BM_Animator100Curves/repeats:9"), "ns");
+    BenchReport::Ratio("animator_100_curves_vs_hand_writes", r.Ns("BM_Animator100Curves/repeats:9") / r.Ns("BM_AnimatorBaseline/repeats:9"), "<=", 3);
   });
 }

@@ -1,6 +1,7 @@
 // The cost of one event-system frame (module update, raycast of every raycaster, merge, press
 // and move handling) with a finger held over 200 colliders and 100 UI graphics, against the
-// same frame over none: the raycasts and the hit ordering are the part that grows.
+// same frame over none: the raycasts and the hit ordering are the part that grows. Nine
+// repetitions of each, interleaved, compared by their medians.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,14 +71,14 @@ void BM_EventFrame(benchmark::State& state) {
   state.counters["colliders"] = count;
   state.counters["graphics"] = graphics;
 }
-BENCHMARK(BM_EventFrame)->Args({0, 0})->Args({200, 100})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EventFrame)->Args({0, 0})->Args({200, 100})->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
-    double none = r.Ns("BM_EventFrame/0/0");
-    double many = r.Ns("BM_EventFrame/200/100");
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
+    double none = r.Ns("BM_EventFrame/0/0/repeats:9");
+    double many = r.Ns("BM_EventFrame/200/100/repeats:9");
     BenchReport::Figure("event_frame_nothing_under_the_pointer", none / 1000.0, "us");
     BenchReport::Figure("event_frame_200_colliders_100_graphics", many / 1000.0, "us");
     BenchReport::Ratio("event_frame_200_colliders_100_graphics_vs_none", many / none, "<=", 150);

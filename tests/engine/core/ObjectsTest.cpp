@@ -165,3 +165,50 @@ TEST(Objects, PauseAndQuitNotificationsReachActiveComponents) {
   EXPECT_EQ(w->seen, (std::vector<std::string>{"pause", "resume", "quit"}));
   EXPECT_TRUE(off->seen.empty());
 }
+
+namespace {
+
+// Bases out of the usual order, so the Component part is not at the start of the object.
+struct Tagged {
+  virtual ~Tagged() = default;
+  int tag = 7;
+};
+struct Pressable {
+  virtual ~Pressable() = default;
+  virtual int Press() = 0;
+};
+struct Button : Tagged, Component, Pressable {
+  int Press() override { return 1; }
+};
+struct BigButton : Button {
+  int Press() override { return 2; }
+};
+struct Plain : Component {};
+
+}  // namespace
+
+// Component look-ups remember each class's answer: they must stay what dynamic_cast says,
+// first time and after, for casts to a base, across to an interface and to nothing.
+TEST(Objects, ComponentLookUpsAnswerAsTheCastDoesEveryTime) {
+  VantoTest::TestApp t;
+  Stagebit* s = Stagebit::Create("S");
+  auto* plain = s->AddComponent<Plain>();
+  auto* big = s->AddComponent<BigButton>();
+  auto* button = s->AddComponent<Button>();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (Component* c : s->Components()) {
+      EXPECT_EQ(detail::ComponentCast<Button>(c), dynamic_cast<Button*>(c));
+      EXPECT_EQ(detail::ComponentCast<BigButton>(c), dynamic_cast<BigButton*>(c));
+      EXPECT_EQ(detail::ComponentCast<Pressable>(c), dynamic_cast<Pressable*>(c));
+      EXPECT_EQ(detail::ComponentCast<Tagged>(c), dynamic_cast<Tagged*>(c));
+      EXPECT_EQ(detail::ComponentCast<Plain>(c), dynamic_cast<Plain*>(c));
+    }
+    EXPECT_EQ(s->GetComponent<Button>(), big) << "the first that is one";
+    EXPECT_EQ(s->GetComponent<Pressable>()->Press(), 2);
+    EXPECT_EQ(s->GetComponent<Tagged>()->tag, 7);
+    EXPECT_EQ(s->GetComponent<Plain>(), plain);
+    EXPECT_EQ(s->GetComponents<Pressable>().size(), 2u);
+    EXPECT_EQ(s->GetComponents<Button>().back(), button);
+  }
+}

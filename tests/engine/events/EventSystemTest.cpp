@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,68 @@ TEST_F(PointerScene, MergedHitsPutUiFirstThenSortingLayerOrderAndDistance) {
   got.clear();
   for (auto& h : hits) got += (got.empty() ? "" : " ") + h.GetStagebit()->Name();
   EXPECT_EQ(got, "Panel Near Far") << "without sorting, the nearer scene hit comes first";
+}
+
+// Hands out a fixed list of hits, each marked as its own.
+struct ListRaycaster : BaseRaycaster {
+  std::vector<RaycastResult> hits;
+  Camera* camera = nullptr;
+  int priority = 0;
+  void Raycast(PointerEventData&, std::vector<RaycastResult>& out) override {
+    for (RaycastResult r : hits) {
+      r.module = this;
+      out.push_back(r);
+    }
+  }
+  Camera* EventCamera() const override { return camera; }
+  int Priority() const override { return priority; }
+};
+
+TEST_F(PointerScene, MergedHitsKeepThePairwiseOrderWithManyTies) {
+  raycaster->Enabled(false);
+  Stagebit* deep = Stagebit::Create("DeepCamera");
+  Camera* deepCamera = deep->AddComponent<Camera>();
+  deepCamera->Depth(3);
+  struct Source {
+    const char* name;
+    Camera* camera;
+    int priority;
+  } sources[] = {{"SceneA", camera, 0}, {"SceneB", deepCamera, 0}, {"Ui", nullptr, BaseRaycaster::UiPriority}, {"SceneC", camera, 0}};
+  std::uint32_t seed = 7;
+  auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 16) % std::uint32_t(n));
+  };
+  for (const Source& src : sources) {
+    Stagebit* s = Stagebit::Create(src.name);
+    auto* r = s->AddComponent<ListRaycaster>();
+    r->camera = src.camera;
+    r->priority = src.priority;
+    for (int i = 0; i < 60; ++i) {
+      RaycastResult h;
+      h.stagebit = s;
+      h.index = i;
+      h.sortingLayer = next(2);
+      h.sortingOrder = next(3);
+      h.depth = next(3);
+      h.distance = float(next(4));
+      r->hits.push_back(h);
+    }
+  }
+  PointerEventData e(system);
+  std::vector<RaycastResult> merged;
+  system->RaycastAll(e, merged);
+  std::vector<RaycastResult> expected;
+  for (BaseRaycaster* r : BaseRaycaster::All())
+    if (r->IsActiveAndEnabled()) r->Raycast(e, expected);
+  std::stable_sort(expected.begin(), expected.end(), EventSystem::RaycastComparer);
+  ASSERT_EQ(merged.size(), expected.size());
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(merged[i].GetStagebit(), expected[i].GetStagebit());
+    EXPECT_EQ(merged[i].index, expected[i].index);
+  }
+  EXPECT_EQ(merged.front().GetStagebit()->Name(), "Ui");
 }
 
 TEST_F(PointerScene, PointerOverAndSelectionFollowThePress) {

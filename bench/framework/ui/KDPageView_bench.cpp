@@ -2,6 +2,7 @@
 // underneath) while it eases from page to page, on the null renderer so the UI work is what
 // counts. The baseline is the same panel on a plain scroll view whose content the bench moves
 // along the same eased path itself, so the ratio is what the pager adds over the scroll view.
+// Nine repetitions of each, interleaved, compared by their medians.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -139,15 +140,15 @@ void BM_ScrollViewFrame10(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PagerFrame10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScrollViewFrame10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PagerFrame10)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScrollViewFrame10)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
-    double pager = r.Ns("BM_PagerFrame10") / 1000.0;
-    double plain = r.Ns("BM_ScrollViewFrame10") / 1000.0;
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
+    double pager = r.Ns("BM_PagerFrame10/repeats:9") / 1000.0;
+    double plain = r.Ns("BM_ScrollViewFrame10/repeats:9") / 1000.0;
     BenchReport::Figure("framework_ui_pageview_frame_10_pages", pager, "us");
     BenchReport::Ratio("framework_ui_pageview_frame_vs_scrollview_frame", pager / plain, "<=", 1.25);
   });

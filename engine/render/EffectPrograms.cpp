@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/render/EffectBlurPixels.h"
 #include "engine/render/EffectCanvas.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
@@ -49,6 +50,12 @@ public:
     }
     Temporaries temps;
     int ww = std::max(1, w / 2), wh = std::max(1, h / 2);
+    Vector4 res = m.GetVector("_ScreenResolution");
+    float texel = res.x > 0 ? float(ww) / res.x : 0.5f;  // working pixels per texel of the effect's resolution
+    float breathe = 1 + 0.15f * std::sin(m.GetFloat("_TimeX", 0) * 1.5f);
+    float step = amount * kTexelsPerAmount * texel * breathe;
+    if (RunOnPixels(c, src, dst, ww, wh, step, temps)) return;
+
     // Halving step by step: one linear step of more than 2x would skip source pixels.
     RenderTexture* cur = src;
     do {
@@ -59,10 +66,6 @@ public:
       cur = next;
     } while (cur->Width() > ww || cur->Height() > wh);
 
-    Vector4 res = m.GetVector("_ScreenResolution");
-    float texel = res.x > 0 ? float(ww) / res.x : 0.5f;  // working pixels per texel of the effect's resolution
-    float breathe = 1 + 0.15f * std::sin(m.GetFloat("_TimeX", 0) * 1.5f);
-    float step = amount * kTexelsPerAmount * texel * breathe;
     RenderTexture* across = temps.Get(ww, wh);
     RenderTexture* both = temps.Get(ww, wh);
     if (!across || !both) return;
@@ -73,15 +76,39 @@ public:
 
 private:
   static constexpr float kTexelsPerAmount = 2;
+  static constexpr std::array<float, 5> kTaps{0, -1, 1, -2, 2};
 
   // Copy i is drawn over the first i at 1/(i+1): a running mean, so no sum can saturate.
   static void Average(EffectCanvas& c, RenderTexture* from, RenderTexture* to, float dx, float dy) {
-    static constexpr std::array<float, 5> taps{0, -1, 1, -2, 2};
     Rect r = Whole(to);
-    for (std::size_t i = 0; i < taps.size(); ++i) {
-      Rect shifted{r.x + taps[i] * dx, r.y + taps[i] * dy, r.width, r.height};
+    for (std::size_t i = 0; i < kTaps.size(); ++i) {
+      Rect shifted{r.x + kTaps[i] * dx, r.y + kTaps[i] * dy, r.width, r.height};
       c.DrawTarget(from, to, shifted, {1, 1, 1, 1.0f / float(i + 1)}, i == 0 ? EffectBlend::Replace : EffectBlend::Alpha);
     }
+  }
+
+  // The same steps on the pixels where the canvas offers them, each drawn copy a pass over memory
+  // instead of a pass of the renderer; only the last stretch into dst is drawn. False (nothing
+  // drawn) where the canvas does not offer them.
+  static bool RunOnPixels(EffectCanvas& c, RenderTexture* src, RenderTexture* dst, int ww, int wh, float step, Temporaries& temps) {
+    // Kept from run to run: a blur each frame allocates nothing.
+    thread_local BlurPixels::Picture a, b;
+    a.Resize(src->Width(), src->Height());
+    if (a.px.empty() || !c.ReadPixels(src, reinterpret_cast<std::uint8_t*>(a.px.data()))) return false;
+    BlurPixels::Picture *cur = &a, *next = &b;
+    do {
+      BlurPixels::Stretch(*cur, *next, std::max(ww, cur->width / 2), std::max(wh, cur->height / 2));
+      std::swap(cur, next);
+    } while (cur->width > ww || cur->height > wh);
+    // The drawn copies land on whole pixels: their offsets are cut toward zero.
+    std::array<int, 4> offsets{};
+    for (std::size_t i = 1; i < kTaps.size(); ++i) offsets[i - 1] = int(0.0f + kTaps[i] * step);
+    BlurPixels::Average(*cur, *next, offsets, true);
+    BlurPixels::Average(*next, *cur, offsets, false);
+    RenderTexture* both = temps.Get(ww, wh);
+    if (!both || !c.WritePixels(both, reinterpret_cast<const std::uint8_t*>(cur->px.data()))) return false;
+    c.DrawTarget(both, dst, Whole(dst), kWhite, EffectBlend::Replace);
+    return true;
   }
 };
 

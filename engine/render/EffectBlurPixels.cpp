@@ -45,6 +45,17 @@ std::vector<Sample> Samples(int n, int m) {
   return s;
 }
 
+inline Channels8 Load2(const std::uint32_t* p) {
+  Bytes8 b;
+  std::memcpy(&b, p, 8);
+  return __builtin_convertvector(b, Channels8);
+}
+
+inline void Store2(std::uint32_t* p, Channels8 v) {
+  Bytes8 b = __builtin_convertvector(v, Bytes8);
+  std::memcpy(p, &b, 8);
+}
+
 void HalveExactly(const Picture& src, Picture& dst) {
   const int w = dst.width;
   for (int y = 0; y < dst.height; ++y) {
@@ -66,15 +77,76 @@ void HalveExactly(const Picture& src, Picture& dst) {
   }
 }
 
-inline Channels8 Load2(const std::uint32_t* p) {
-  Bytes8 b;
-  std::memcpy(&b, p, 8);
-  return __builtin_convertvector(b, Channels8);
+
+// Doubled, a target pixel mixes its two nearest source pixels by 3 : 1 (they lie 1/4 and 3/4
+// of a pixel away); the first and last target pixels copy the edge pixels. Along the row and down
+// the column the weights sum to 16, and the sum is rounded down once, so the order of the two
+// passes does not matter: along the rows first, each source row once.
+using Wide = std::vector<std::uint16_t>;
+
+// A source row doubled along x, four channels a target pixel at four times their value.
+void DoubleRow(const std::uint32_t* in, int n, std::uint16_t* out) {
+  auto one = [in](int a, unsigned wa, int b, unsigned wb, std::uint16_t* o) {
+    for (int c = 0; c < 4; ++c) o[c] = std::uint16_t((in[a] >> (8 * c) & 0xff) * wa + (in[b] >> (8 * c) & 0xff) * wb);
+  };
+  one(0, 4, 0, 0, out);
+  int m = 0;
+  // Target pixels 2m+1 .. 2m+4 from source pixels m .. m+2.
+  for (; m + 2 <= n - 1; m += 2) {
+    Channels8 p = Load2(in + m), q = Load2(in + m + 1);
+    Channels8 near = p * 3 + q, far = p + q * 3;
+    Channels8 lo = __builtin_shufflevector(near, far, 0, 1, 2, 3, 8, 9, 10, 11);
+    Channels8 hi = __builtin_shufflevector(near, far, 4, 5, 6, 7, 12, 13, 14, 15);
+    std::memcpy(out + 4 * (2 * m + 1), &lo, 16);
+    std::memcpy(out + 4 * (2 * m + 3), &hi, 16);
+  }
+  for (; m + 1 <= n - 1; ++m) {
+    one(m, 3, m + 1, 1, out + 4 * (2 * m + 1));
+    one(m, 1, m + 1, 3, out + 4 * (2 * m + 2));
+  }
+  one(n - 1, 4, n - 1, 0, out + 4 * (2 * n - 1));
 }
 
-inline void Store2(std::uint32_t* p, Channels8 v) {
-  Bytes8 b = __builtin_convertvector(v, Bytes8);
-  std::memcpy(p, &b, 8);
+void DoubleExactly(const Picture& src, Picture& dst) {
+  const int n = src.width, w = dst.width;
+  thread_local Wide rows[2];
+  Wide& upper = rows[0];
+  Wide& lower = rows[1];
+  upper.resize(std::size_t(w) * 4);
+  lower.resize(std::size_t(w) * 4);
+  std::uint16_t *a = upper.data(), *b = lower.data();
+  int have = -1;  // the source row last doubled, in b; the one before it is in a
+  for (int y = 0; y < dst.height; ++y) {
+    // Rows 2k+1 and 2k+2 lie between source rows k and k+1; the first and last copy the edges.
+    int top = 0, bottom = 0;
+    std::uint16_t wa = 4, wb = 0;
+    if (y == dst.height - 1) {
+      top = bottom = src.height - 1;
+    } else if (y > 0) {
+      top = (y - 1) / 2;
+      bottom = top + 1;
+      wa = (y % 2) ? 3 : 1;
+      wb = std::uint16_t(4 - wa);
+    }
+    while (have < bottom) {
+      std::swap(a, b);
+      DoubleRow(src.Row(++have), n, b);
+    }
+    const std::uint16_t* ra = top == have ? b : a;
+    std::uint32_t* out = dst.Row(y);
+    int x = 0;
+    for (; x + 2 <= w; x += 2) {
+      Channels8 u, v;
+      std::memcpy(&u, ra + 4 * x, 16);
+      std::memcpy(&v, b + 4 * x, 16);
+      Store2(out + x, (u * wa + v * wb) >> 4);
+    }
+    for (; x < w; ++x) {
+      std::uint32_t px = 0;
+      for (int c = 0; c < 4; ++c) px |= std::uint32_t((ra[4 * x + c] * wa + b[4 * x + c] * wb) >> 4) << (8 * c);
+      out[x] = px;
+    }
+  }
 }
 
 // x / 255 rounded down, for x up to 255 * 255, by shifts.
@@ -136,6 +208,7 @@ void Stretch(const Picture& src, Picture& dst, int w, int h) {
   dst.Resize(w, h);
   if (w <= 0 || h <= 0 || src.width <= 0 || src.height <= 0) return;
   if (src.width == 2 * w && src.height == 2 * h) return HalveExactly(src, dst);
+  if (w == 2 * src.width && h == 2 * src.height) return DoubleExactly(src, dst);
   const std::vector<Sample> across = Samples(src.width, w), down = Samples(src.height, h);
   // The row mixed down the columns, each channel kept in 1/128 (at most 255 * 128).
   std::vector<Channels8> column(std::size_t(src.width + 1) / 2);

@@ -4,6 +4,7 @@
 // renderer rounds its filtered copies and blends, so the results match the drawn steps.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -14,20 +15,24 @@ namespace Vanto::BlurPixels {
 struct Picture {
   int width = 0, height = 0;
   std::vector<std::uint32_t> px;
-  // Keeps the memory it had: a picture reused frame after frame allocates once.
+  // Never gives memory back: a picture reused frame after frame, at sizes that take turns,
+  // allocates and clears once.
   void Resize(int w, int h) {
     width = w;
     height = h;
-    px.resize(std::size_t(w) * std::size_t(h));
+    std::size_t n = std::size_t(std::max(0, w)) * std::size_t(std::max(0, h));
+    if (px.size() < n) px.resize(n);
   }
+  std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(px.data()); }
+  const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(px.data()); }
   std::uint32_t* Row(int y) { return px.data() + std::size_t(y) * std::size_t(width); }
   const std::uint32_t* Row(int y) const { return px.data() + std::size_t(y) * std::size_t(width); }
 };
 
 // `src` stretched into w x h as a linear filter samples it: each target pixel's centre mapped
 // into the source, mixed from the two nearest pixels down the column and then along the row
-// (weights in 1/128, rounded down once at the end; clamped at the edges). Halving exactly takes
-// a quicker path with the same result.
+// (weights in 1/128, rounded down once at the end; clamped at the edges). Halving or doubling
+// exactly takes a quicker path with the same result.
 void Stretch(const Picture& src, Picture& dst, int w, int h);
 
 // The running mean of `from` and four copies of it shifted along x (or y) by `offsets` pixels:

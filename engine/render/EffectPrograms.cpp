@@ -20,6 +20,17 @@ Rect Whole(const RenderTexture* t) { return {0, 0, float(EffectCanvas::Width(t))
 
 float Fraction(float v) { return v - std::floor(v); }
 
+// Pictures in memory for the programs that work on pixels, kept from run to run: a blur each
+// frame allocates nothing.
+struct Scratch {
+  BlurPixels::Picture a, b, out;
+};
+
+Scratch& TheScratch() {
+  thread_local Scratch s;
+  return s;
+}
+
 // Temporaries of one program run, given back however the run ends.
 class Temporaries {
 public:
@@ -38,6 +49,25 @@ public:
 private:
   std::vector<RenderTexture*> taken_;
 };
+
+// A picture in memory put over all of dst, stretched as DrawTarget stretches with Replace:
+// written straight into a render texture, or into the screen through a temporary of its size
+// (a copy of the same size is a plain copy). False, with dst untouched, when a write fails.
+bool PutStretched(EffectCanvas& c, const BlurPixels::Picture& pic, RenderTexture* dst, Temporaries& temps) {
+  int w = EffectCanvas::Width(dst), h = EffectCanvas::Height(dst);
+  if (w <= 0 || h <= 0) return true;
+  const BlurPixels::Picture* put = &pic;
+  Scratch& s = TheScratch();
+  if (pic.width != w || pic.height != h) {
+    BlurPixels::Stretch(pic, s.out, w, h);
+    put = &s.out;
+  }
+  if (dst) return c.WritePixels(dst, put->Bytes());
+  RenderTexture* full = temps.Get(w, h);
+  if (!full || !c.WritePixels(full, put->Bytes())) return false;
+  c.DrawTarget(full, dst, Whole(dst), kWhite, EffectBlend::Replace);
+  return true;
+}
 
 class BlurProgram : public EffectProgram {
 public:
@@ -88,14 +118,13 @@ private:
   }
 
   // The same steps on the pixels where the canvas offers them, each drawn copy a pass over memory
-  // instead of a pass of the renderer; only the last stretch into dst is drawn. False (nothing
-  // drawn) where the canvas does not offer them.
+  // instead of a pass of the renderer. False (nothing drawn) where the canvas does not.
   static bool RunOnPixels(EffectCanvas& c, RenderTexture* src, RenderTexture* dst, int ww, int wh, float step, Temporaries& temps) {
-    // Kept from run to run: a blur each frame allocates nothing.
-    thread_local BlurPixels::Picture a, b;
-    a.Resize(src->Width(), src->Height());
-    if (a.px.empty() || !c.ReadPixels(src, reinterpret_cast<std::uint8_t*>(a.px.data()))) return false;
-    BlurPixels::Picture *cur = &a, *next = &b;
+    if (!c.OffersPixels()) return false;
+    Scratch& s = TheScratch();
+    s.a.Resize(src->Width(), src->Height());
+    if (!c.ReadPixels(src, s.a.Bytes())) return false;
+    BlurPixels::Picture *cur = &s.a, *next = &s.b;
     do {
       BlurPixels::Stretch(*cur, *next, std::max(ww, cur->width / 2), std::max(wh, cur->height / 2));
       std::swap(cur, next);
@@ -105,10 +134,7 @@ private:
     for (std::size_t i = 1; i < kTaps.size(); ++i) offsets[i - 1] = int(0.0f + kTaps[i] * step);
     BlurPixels::Average(*cur, *next, offsets, true);
     BlurPixels::Average(*next, *cur, offsets, false);
-    RenderTexture* both = temps.Get(ww, wh);
-    if (!both || !c.WritePixels(both, reinterpret_cast<const std::uint8_t*>(cur->px.data()))) return false;
-    c.DrawTarget(both, dst, Whole(dst), kWhite, EffectBlend::Replace);
-    return true;
+    return PutStretched(c, *cur, dst, temps);
   }
 };
 
@@ -232,6 +258,20 @@ const EffectProgram* EffectProgram::For(const Shader* shader) {
 
 void EffectGraphics::Blit(RenderTexture* src, RenderTexture* dst, const Material* material, int pass) {
   Graphics::Blit(src, dst, material, pass);  // which runs effect programs itself
+}
+
+void EffectGraphics::BlitFiltered(RenderTexture* src, RenderTexture* dst) {
+  RenderSystem* rs = RenderSystem::Current();
+  if (!rs || !src || src == dst) return;
+  auto canvas = EffectCanvas::For(rs->Device());
+  if (!canvas) return Graphics::Blit(src, dst);
+  if (canvas->OffersPixels()) {
+    BlurPixels::Picture& pic = TheScratch().a;
+    pic.Resize(src->Width(), src->Height());
+    Temporaries temps;
+    if (canvas->ReadPixels(src, pic.Bytes()) && PutStretched(*canvas, pic, dst, temps)) return;
+  }
+  canvas->DrawTarget(src, dst, Whole(dst), kWhite, EffectBlend::Replace);
 }
 
 bool EffectGraphics::Supported() { return RenderSystem::Current() != nullptr; }

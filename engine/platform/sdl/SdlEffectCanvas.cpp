@@ -57,6 +57,8 @@ public:
     SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), indices.data(), int(indices.size()));
   }
 
+  bool OffersPixels() override { return Software(); }
+
   bool ReadPixels(RenderTexture* src, std::uint8_t* out) override {
     SDL_Texture* t = Software() ? TextureOf(src) : nullptr;
     return t && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out, src->Width() * 4) == 0;

@@ -198,10 +198,59 @@ TEST_F(BlurPixels, MatchesTheDrawnBlurWithinTheTolerance) {
   }
 }
 
+// The screen as the target: the last stretch goes through a temporary of the screen's size.
+TEST_F(BlurPixels, IntoTheScreenAsWell) {
+  material->SetFloat("_Amount", 2);
+  material->SetFloat("_TimeX", 1);
+  material->SetVector("_ScreenResolution", {64, 64, 0, 0});
+  for (const Picture& pic : kPictures) {
+    SCOPED_TRACE(pic.name);
+    auto src = Upload(pic.make(130, 128));
+    CopiesOnly copies(*canvas);
+    program->Run(copies, src.get(), nullptr, *material, 0);
+    auto want = p.rs->Device().ReadPixels(nullptr);
+    p.rs->Device().SetTarget(nullptr);
+    p.rs->Device().Clear(Color::Black());
+    program->Run(*canvas, src.get(), nullptr, *material, 0);
+    auto got = p.rs->Device().ReadPixels(nullptr);
+    ASSERT_TRUE(want && got);
+    Comparison c = Compare(*got, *want);
+    EXPECT_LE(c.maxDifference, kMaxChannelDifference);
+    EXPECT_LE(c.pixelsOff, int(kMaxShareOff * c.pixels));
+  }
+}
+
+// The filtered blit that puts the down-sampled blur back: on pixels it stretches as the drawn
+// copy does, down, up, at the same size and into the screen.
+TEST_F(BlurPixels, TheFilteredBlitMatchesTheDrawnCopy) {
+  struct Sizes {
+    int sw, sh, dw, dh;
+  };
+  for (Sizes z : {Sizes{270, 480, 540, 960}, Sizes{301, 199, 150, 99}, Sizes{33, 17, 33, 17}, Sizes{17, 9, 40, 21}, Sizes{32, 32, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(z.sw) + "x" + std::to_string(z.sh) + " to " + std::to_string(z.dw) + "x" + std::to_string(z.dh));
+    auto src = Upload(kPictures[2].make(z.sw, z.sh));
+    std::unique_ptr<RenderTexture> a, b;
+    if (z.dw) {
+      a = std::make_unique<RenderTexture>(z.dw, z.dh);
+      b = std::make_unique<RenderTexture>(z.dw, z.dh);
+    }
+    canvas->DrawTarget(src.get(), a.get(), {0, 0, float(EffectCanvas::Width(a.get())), float(EffectCanvas::Height(a.get()))},
+                       Color::White(), EffectBlend::Replace);
+    auto want = p.rs->Device().ReadPixels(a.get());
+    EffectGraphics::BlitFiltered(src.get(), b.get());
+    auto got = p.rs->Device().ReadPixels(b.get());
+    ASSERT_TRUE(want && got);
+    Comparison c = Compare(*got, *want);
+    EXPECT_LE(c.maxDifference, kMaxChannelDifference);
+    EXPECT_LE(c.pixelsOff, int(kMaxShareOff * c.pixels));
+  }
+}
+
 // What the program writes is what the texture then holds, rows and channels in place.
 TEST_F(BlurPixels, TheSoftwareCanvasWritesPixelsAsGiven) {
   PixelImage img = kPictures[2].make(31, 9);
   RenderTexture rt(31, 9);
+  ASSERT_TRUE(canvas->OffersPixels());
   ASSERT_TRUE(canvas->WritePixels(&rt, img.rgba.data()));
   auto back = p.rs->Device().ReadPixels(&rt);
   ASSERT_TRUE(back.has_value());

@@ -159,15 +159,23 @@ inline unsigned Div255(unsigned x) { return x / 255; }
 // Copy i's weight among the first i + 1, as a byte (1/(i+1) of 255, rounded).
 constexpr unsigned kWeights[4] = {128, 85, 64, 51};
 
-// One copy laid over the ones before: s * a / 255 + acc * (255 - a) / 255 per channel, each
-// part rounded down as the software renderer's blend does.
-inline Channels8 Lay(Channels8 acc, Channels8 s, unsigned a) {
+// One copy laid over the ones before as the software renderer blends: the copy's alpha times
+// its weight a gives w; each colour channel is s * w / 255 + acc * (255 - w) / 255 and alpha
+// w + acc * (255 - w) / 255, every part rounded down. Opaque copies have w = a throughout.
+inline Channels8 LayOpaque(Channels8 acc, Channels8 s, unsigned a) {
   return Div255(s * std::uint16_t(a)) + Div255(acc * std::uint16_t(255 - a));
 }
+inline Channels8 Lay(Channels8 acc, Channels8 s, unsigned a) {
+  const Channels8 alpha = {0, 0, 0, 0xffff, 0, 0, 0, 0xffff};
+  Channels8 w = Div255(__builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7) * std::uint16_t(a));
+  Channels8 own = (Div255(s * w) & ~alpha) | (w & alpha);
+  return own + Div255(acc * (255 - w));
+}
 inline std::uint32_t Lay(std::uint32_t acc, std::uint32_t s, unsigned a) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    out |= (Div255((s >> shift & 0xff) * a) + Div255((acc >> shift & 0xff) * (255 - a))) << shift;
+  unsigned w = Div255((s >> 24) * a);
+  std::uint32_t out = (w + Div255((acc >> 24) * (255 - w))) << 24;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= (Div255((s >> shift & 0xff) * w) + Div255((acc >> shift & 0xff) * (255 - w))) << shift;
   return out;
 }
 
@@ -182,14 +190,32 @@ std::uint32_t LayCopies(const std::uint32_t* line, std::ptrdiff_t stride, int n,
 }
 
 // Two pixels whose copies all cover them.
+template <bool Opaque>
 inline void LayAll2(std::uint32_t* out, const std::uint32_t* c0, const std::uint32_t* c1, const std::uint32_t* c2,
                     const std::uint32_t* c3, const std::uint32_t* c4) {
+  auto lay = [](Channels8 acc, Channels8 s, unsigned a) { return Opaque ? LayOpaque(acc, s, a) : Lay(acc, s, a); };
   Channels8 acc = Load2(c0);
-  acc = Lay(acc, Load2(c1), kWeights[0]);
-  acc = Lay(acc, Load2(c2), kWeights[1]);
-  acc = Lay(acc, Load2(c3), kWeights[2]);
-  acc = Lay(acc, Load2(c4), kWeights[3]);
+  acc = lay(acc, Load2(c1), kWeights[0]);
+  acc = lay(acc, Load2(c2), kWeights[1]);
+  acc = lay(acc, Load2(c3), kWeights[2]);
+  acc = lay(acc, Load2(c4), kWeights[3]);
   Store2(out, acc);
+}
+
+// Whether every pixel's alpha is 255.
+bool Opaque(const Picture& p) {
+  const std::size_t n = std::size_t(p.width) * std::size_t(p.height);
+  const Texels4 none = {0, 0, 0, 0};
+  Texels4 all = ~none;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Texels4 v;
+    std::memcpy(&v, p.px.data() + i, 16);
+    all &= v;
+  }
+  std::uint32_t a = all[0] & all[1] & all[2] & all[3];
+  for (; i < n; ++i) a &= p.px[i];
+  return a >> 24 == 0xff;
 }
 
 // Where every copy covers: from lo to hi, both included (empty when lo > hi).
@@ -235,10 +261,11 @@ void Stretch(const Picture& src, Picture& dst, int w, int h) {
   }
 }
 
-void Average(const Picture& from, Picture& to, const std::array<int, 4>& offsets, bool alongX) {
+namespace {
+
+template <bool Opaque>
+void AverageInside(const Picture& from, Picture& to, const std::array<int, 4>& offsets, bool alongX) {
   const int w = from.width, h = from.height;
-  to.Resize(w, h);
-  if (w <= 0 || h <= 0) return;
   const int o1 = offsets[0], o2 = offsets[1], o3 = offsets[2], o4 = offsets[3];
   int lo = 0, hi = 0;
   if (alongX) {
@@ -248,7 +275,7 @@ void Average(const Picture& from, Picture& to, const std::array<int, 4>& offsets
       std::uint32_t* out = to.Row(y);
       int x = 0;
       for (; x < w && x < lo; ++x) out[x] = LayCopies(in, 1, w, x, offsets);
-      for (; x + 1 <= hi; x += 2) LayAll2(out + x, in + x, in + (x - o1), in + (x - o2), in + (x - o3), in + (x - o4));
+      for (; x + 1 <= hi; x += 2) LayAll2<Opaque>(out + x, in + x, in + (x - o1), in + (x - o2), in + (x - o3), in + (x - o4));
       for (; x < w; ++x) out[x] = LayCopies(in, 1, w, x, offsets);
     }
     return;
@@ -262,9 +289,19 @@ void Average(const Picture& from, Picture& to, const std::array<int, 4>& offsets
     }
     const std::uint32_t *c0 = from.Row(y), *c1 = from.Row(y - o1), *c2 = from.Row(y - o2), *c3 = from.Row(y - o3), *c4 = from.Row(y - o4);
     int x = 0;
-    for (; x + 2 <= w; x += 2) LayAll2(out + x, c0 + x, c1 + x, c2 + x, c3 + x, c4 + x);
+    for (; x + 2 <= w; x += 2) LayAll2<Opaque>(out + x, c0 + x, c1 + x, c2 + x, c3 + x, c4 + x);
     for (; x < w; ++x) out[x] = LayCopies(from.px.data() + x, w, h, y, offsets);
   }
+}
+
+}  // namespace
+
+void Average(const Picture& from, Picture& to, const std::array<int, 4>& offsets, bool alongX) {
+  to.Resize(from.width, from.height);
+  if (from.width <= 0 || from.height <= 0) return;
+  // A camera's picture is opaque all over, unless it was cleared to a see-through colour.
+  if (Opaque(from)) AverageInside<true>(from, to, offsets, alongX);
+  else AverageInside<false>(from, to, offsets, alongX);
 }
 
 }  // namespace Vanto::BlurPixels

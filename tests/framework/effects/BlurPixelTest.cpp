@@ -1,6 +1,6 @@
 // The blur program on the SDL software renderer, checked pixel by pixel against the same program
-// drawn with the canvas's copies only (the path a GPU takes): a gradient, a sharp-edged picture
-// and a photo-like one, at several sizes (odd ones and the 540 x 960 screen), down-sampled and
+// drawn with the canvas's copies only (the path a GPU takes): a gradient, a sharp-edged picture,
+// a photo-like one and shapes on a see-through background, at several sizes (odd ones and the 540 x 960 screen), down-sampled and
 // not, over the range the clock moves the taps through.
 //
 // Tolerance: no channel differs by more than kMaxChannelDifference, and at most kMaxShareOff of
@@ -55,8 +55,8 @@ PixelImage Paint(int w, int h, const Painter& paint) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       std::uint8_t* p = &img.rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+      p[3] = 255;  // camera pictures are opaque, unless cleared to a see-through colour
       paint(x, y, p);
-      p[3] = 255;  // camera pictures are opaque
     }
   return img;
 }
@@ -99,6 +99,19 @@ const Picture kPictures[] = {
          p[0] = Clamp8(200 - d + grain);
          p[1] = Clamp8(90 + (x * 120) / std::max(1, w) + grain / 2);
          p[2] = Clamp8(60 + ((y / 9) % 2) * 90 + grain);
+       });
+     }},
+    // Shapes on a clear background, edges half see-through.
+    {"see-through",
+     [](int w, int h) {
+       return Paint(w, h, [w, h](int x, int y, std::uint8_t* p) {
+         int cx = x - w / 2, cy = y - h / 2, r2 = (w * w + h * h) / 16;
+         int d = cx * cx + cy * cy;
+         p[0] = Clamp8(x * 255 / std::max(1, w - 1));
+         p[1] = (x / 5) % 2 ? 200 : 40;
+         p[2] = Clamp8(255 - y * 255 / std::max(1, h - 1));
+         p[3] = d < r2 ? 255 : d < 2 * r2 ? Clamp8(255 - (d - r2) * 255 / std::max(1, r2)) : 0;
+         if (p[3] == 0) p[0] = p[1] = p[2] = 0;
        });
      }},
 };
@@ -153,11 +166,7 @@ struct BlurPixels : ::testing::Test {
   // A render texture holding the picture exactly.
   std::unique_ptr<RenderTexture> Upload(const PixelImage& img) {
     auto rt = std::make_unique<RenderTexture>(img.width, img.height);
-    Texture tex{PixelImage(img)};
-    p.rs->Device().SetTarget(rt.get());
-    p.rs->Device().Clear(Color::Clear());
-    canvas->DrawTexture(tex, {0, 0, float(img.width), float(img.height)}, rt.get(),
-                        {0, 0, float(img.width), float(img.height)}, Color::White());
+    EXPECT_TRUE(canvas->WritePixels(rt.get(), img.rgba.data()));
     return rt;
   }
 
@@ -246,9 +255,9 @@ TEST_F(BlurPixels, TheFilteredBlitMatchesTheDrawnCopy) {
   }
 }
 
-// What the program writes is what the texture then holds, rows and channels in place.
+// What is written is what the texture then holds, rows and channels in place, alpha as well.
 TEST_F(BlurPixels, TheSoftwareCanvasWritesPixelsAsGiven) {
-  PixelImage img = kPictures[2].make(31, 9);
+  PixelImage img = kPictures[3].make(31, 9);
   RenderTexture rt(31, 9);
   ASSERT_TRUE(canvas->OffersPixels());
   ASSERT_TRUE(canvas->WritePixels(&rt, img.rgba.data()));

@@ -251,12 +251,12 @@ void Stretch(const Picture& src, Picture& dst, int w, int h) {
     }
     const std::uint16_t* c = reinterpret_cast<const std::uint16_t*>(column.data());
     std::uint32_t* out = dst.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const Sample& s = across[std::size_t(x)];
+    for (int i = 0; i < w; ++i) {
+      const Sample& s = across[std::size_t(i)];
       const std::uint16_t *a = c + 4 * s.a, *b = c + 4 * s.b;
       std::uint32_t v = 0;
       for (int k = 0; k < 4; ++k) v |= ((std::uint32_t(a[k]) * (128 - s.f) + std::uint32_t(b[k]) * s.f) >> 14) << (8 * k);
-      out[x] = v;
+      out[i] = v;
     }
   }
 }

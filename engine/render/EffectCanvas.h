@@ -4,6 +4,7 @@
 // effect material falls back to the device's own blit, which copies.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,14 @@ public:
                            bool flipY = false) = 0;
   // Triangles (three indices each) alpha blended into dst.
   virtual void DrawTriangles(RenderTexture* dst, const std::vector<EffectVertex>& vertices, const std::vector<int>& indices) = 0;
+
+  // Whether the targets' pixels live in memory, so a program may work on them instead of
+  // drawing (not on a GPU, where reading back costs more than drawing).
+  virtual bool OffersPixels() { return false; }
+  // The pixels of a render texture read into, or written from, Width x Height x 4 bytes (RGBA,
+  // top row first); false where pixels are not offered or for the screen.
+  virtual bool ReadPixels(RenderTexture*, std::uint8_t*) { return false; }
+  virtual bool WritePixels(RenderTexture*, const std::uint8_t*) { return false; }
 
   // A canvas for the device, or null when no platform library offers one for it.
   using Factory = std::unique_ptr<EffectCanvas> (*)(RenderDevice& device);

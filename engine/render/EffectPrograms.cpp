@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/render/EffectBlurPixels.h"
 #include "engine/render/EffectCanvas.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
@@ -18,6 +19,17 @@ constexpr Color kWhite = Color::White();
 Rect Whole(const RenderTexture* t) { return {0, 0, float(EffectCanvas::Width(t)), float(EffectCanvas::Height(t))}; }
 
 float Fraction(float v) { return v - std::floor(v); }
+
+// Pictures in memory for the programs that work on pixels, kept from run to run: a blur each
+// frame allocates nothing.
+struct Scratch {
+  BlurPixels::Picture a, b, out;
+};
+
+Scratch& TheScratch() {
+  thread_local Scratch s;
+  return s;
+}
 
 // Temporaries of one program run, given back however the run ends.
 class Temporaries {
@@ -38,6 +50,25 @@ private:
   std::vector<RenderTexture*> taken_;
 };
 
+// A picture in memory put over all of dst, stretched as DrawTarget stretches with Replace:
+// written straight into a render texture, or into the screen through a temporary of its size
+// (a copy of the same size is a plain copy). False, with dst untouched, when a write fails.
+bool PutStretched(EffectCanvas& c, const BlurPixels::Picture& pic, RenderTexture* dst, Temporaries& temps) {
+  int w = EffectCanvas::Width(dst), h = EffectCanvas::Height(dst);
+  if (w <= 0 || h <= 0) return true;
+  const BlurPixels::Picture* put = &pic;
+  Scratch& s = TheScratch();
+  if (pic.width != w || pic.height != h) {
+    BlurPixels::Stretch(pic, s.out, w, h);
+    put = &s.out;
+  }
+  if (dst) return c.WritePixels(dst, put->Bytes());
+  RenderTexture* full = temps.Get(w, h);
+  if (!full || !c.WritePixels(full, put->Bytes())) return false;
+  c.DrawTarget(full, dst, Whole(dst), kWhite, EffectBlend::Replace);
+  return true;
+}
+
 class BlurProgram : public EffectProgram {
 public:
   void Run(EffectCanvas& c, RenderTexture* src, RenderTexture* dst, const Material& m, int) const override {
@@ -49,6 +80,12 @@ public:
     }
     Temporaries temps;
     int ww = std::max(1, w / 2), wh = std::max(1, h / 2);
+    Vector4 res = m.GetVector("_ScreenResolution");
+    float texel = res.x > 0 ? float(ww) / res.x : 0.5f;  // working pixels per texel of the effect's resolution
+    float breathe = 1 + 0.15f * std::sin(m.GetFloat("_TimeX", 0) * 1.5f);
+    float step = amount * kTexelsPerAmount * texel * breathe;
+    if (RunOnPixels(c, src, dst, ww, wh, step, temps)) return;
+
     // Halving step by step: one linear step of more than 2x would skip source pixels.
     RenderTexture* cur = src;
     do {
@@ -59,10 +96,6 @@ public:
       cur = next;
     } while (cur->Width() > ww || cur->Height() > wh);
 
-    Vector4 res = m.GetVector("_ScreenResolution");
-    float texel = res.x > 0 ? float(ww) / res.x : 0.5f;  // working pixels per texel of the effect's resolution
-    float breathe = 1 + 0.15f * std::sin(m.GetFloat("_TimeX", 0) * 1.5f);
-    float step = amount * kTexelsPerAmount * texel * breathe;
     RenderTexture* across = temps.Get(ww, wh);
     RenderTexture* both = temps.Get(ww, wh);
     if (!across || !both) return;
@@ -73,15 +106,35 @@ public:
 
 private:
   static constexpr float kTexelsPerAmount = 2;
+  static constexpr std::array<float, 5> kTaps{0, -1, 1, -2, 2};
 
   // Copy i is drawn over the first i at 1/(i+1): a running mean, so no sum can saturate.
   static void Average(EffectCanvas& c, RenderTexture* from, RenderTexture* to, float dx, float dy) {
-    static constexpr std::array<float, 5> taps{0, -1, 1, -2, 2};
     Rect r = Whole(to);
-    for (std::size_t i = 0; i < taps.size(); ++i) {
-      Rect shifted{r.x + taps[i] * dx, r.y + taps[i] * dy, r.width, r.height};
+    for (std::size_t i = 0; i < kTaps.size(); ++i) {
+      Rect shifted{r.x + kTaps[i] * dx, r.y + kTaps[i] * dy, r.width, r.height};
       c.DrawTarget(from, to, shifted, {1, 1, 1, 1.0f / float(i + 1)}, i == 0 ? EffectBlend::Replace : EffectBlend::Alpha);
     }
+  }
+
+  // The same steps on the pixels where the canvas offers them, each drawn copy a pass over memory
+  // instead of a pass of the renderer. False (nothing drawn) where the canvas does not.
+  static bool RunOnPixels(EffectCanvas& c, RenderTexture* src, RenderTexture* dst, int ww, int wh, float step, Temporaries& temps) {
+    if (!c.OffersPixels()) return false;
+    Scratch& s = TheScratch();
+    s.a.Resize(src->Width(), src->Height());
+    if (!c.ReadPixels(src, s.a.Bytes())) return false;
+    BlurPixels::Picture *cur = &s.a, *next = &s.b;
+    do {
+      BlurPixels::Stretch(*cur, *next, std::max(ww, cur->width / 2), std::max(wh, cur->height / 2));
+      std::swap(cur, next);
+    } while (cur->width > ww || cur->height > wh);
+    // The drawn copies land on whole pixels: their offsets are cut toward zero.
+    std::array<int, 4> offsets{};
+    for (std::size_t i = 1; i < kTaps.size(); ++i) offsets[i - 1] = int(0.0f + kTaps[i] * step);
+    BlurPixels::Average(*cur, *next, offsets, true);
+    BlurPixels::Average(*next, *cur, offsets, false);
+    return PutStretched(c, *cur, dst, temps);
   }
 };
 
@@ -205,6 +258,20 @@ const EffectProgram* EffectProgram::For(const Shader* shader) {
 
 void EffectGraphics::Blit(RenderTexture* src, RenderTexture* dst, const Material* material, int pass) {
   Graphics::Blit(src, dst, material, pass);  // which runs effect programs itself
+}
+
+void EffectGraphics::BlitFiltered(RenderTexture* src, RenderTexture* dst) {
+  RenderSystem* rs = RenderSystem::Current();
+  if (!rs || !src || src == dst) return;
+  auto canvas = EffectCanvas::For(rs->Device());
+  if (!canvas) return Graphics::Blit(src, dst);
+  if (canvas->OffersPixels()) {
+    BlurPixels::Picture& pic = TheScratch().a;
+    pic.Resize(src->Width(), src->Height());
+    Temporaries temps;
+    if (canvas->ReadPixels(src, pic.Bytes()) && PutStretched(*canvas, pic, dst, temps)) return;
+  }
+  canvas->DrawTarget(src, dst, Whole(dst), kWhite, EffectBlend::Replace);
 }
 
 bool EffectGraphics::Supported() { return RenderSystem::Current() != nullptr; }

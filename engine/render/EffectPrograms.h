@@ -38,6 +38,9 @@ public:
   // Like Graphics::Blit, but an effect material runs its program where the device has a
   // canvas; everything else goes to Graphics::Blit.
   static void Blit(RenderTexture* src, RenderTexture* dst, const Material* material = nullptr, int pass = -1);
+  // All of src stretched over dst with linear filtering where the device has a canvas (a plain
+  // blit scales as the texture was last drawn); elsewhere Graphics::Blit.
+  static void BlitFiltered(RenderTexture* src, RenderTexture* dst);
   // Whether full-screen image effects can run: there is a render system to run them.
   static bool Supported();
 };

@@ -31,7 +31,9 @@ void BlurryEffect::RenderEffect(Vanto::Material& m, Vanto::RenderTexture* src, V
   if (filter > 1) {
     Vanto::RenderTexture* small = Vanto::RenderTexture::GetTemporary(src->Width() / filter, src->Height() / filter);
     Vanto::EffectGraphics::Blit(src, small, &m);
-    Vanto::Graphics::Blit(small, dst);
+    // Filtered, so every frame stretches alike: a plain blit scales as the pooled texture
+    // happened to be drawn last.
+    Vanto::EffectGraphics::BlitFiltered(small, dst);
     Vanto::RenderTexture::ReleaseTemporary(small);
   } else {
     Vanto::EffectGraphics::Blit(src, dst, &m);

@@ -1,5 +1,6 @@
 // Cost of the blur image step at 540 x 960 on the software renderer, against a plain copy blit
-// of the same frame measured in the same run. Only the image step is timed, not the frame.
+// of the same frame measured in the same run, their repetitions interleaved and compared by
+// medians. Only the image step is timed, not the frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,19 +75,19 @@ void BM_BlurStep(benchmark::State& state) {
   Run(state, scene);
 }
 
-BENCHMARK(BM_CopyStep)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlurStep)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlurStep)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
-    double copy = r.Ns("BM_CopyStep/manual_time");
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
+    double copy = r.Ns("BM_CopyStep/repeats:9/manual_time");
     for (const char* filter : {"1", "2"}) {
-      double blur = r.Ns(std::string("BM_BlurStep/") + filter + "/manual_time");
+      double blur = r.Ns(std::string("BM_BlurStep/") + filter + "/repeats:9/manual_time");
       BenchReport::Figure(std::string("effects.blur_step_fastfilter") + filter + "_540x960", blur / 1e6, "ms");
     }
     // The default divisor (2) is what scenes use; full size is the worst case, shown as a figure.
-    BenchReport::Ratio("effects.blur_step_fastfilter2_vs_copy_blit", r.Ns("BM_BlurStep/2/manual_time") / copy, "<=", 20);
+    BenchReport::Ratio("effects.blur_step_fastfilter2_vs_copy_blit", r.Ns("BM_BlurStep/2/repeats:9/manual_time") / copy, "<=", 20);
   });
 }

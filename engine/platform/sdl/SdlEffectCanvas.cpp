@@ -57,9 +57,37 @@ public:
     SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), indices.data(), int(indices.size()));
   }
 
+  bool OffersPixels() override { return Software(); }
+
+  bool ReadPixels(RenderTexture* src, std::uint8_t* out) override {
+    SDL_Texture* t = Software() ? TextureOf(src) : nullptr;
+    return t && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out, src->Width() * 4) == 0;
+  }
+
+  bool WritePixels(RenderTexture* dst, const std::uint8_t* in) override {
+    SDL_Texture* t = Software() ? TextureOf(dst) : nullptr;
+    return t && SDL_UpdateTexture(t, nullptr, in, dst->Width() * 4) == 0;
+  }
+
 private:
+  // Whether the renderer draws into memory, where reading and writing pixels is a copy.
+  bool Software() {
+    if (software_ < 0) {
+      SDL_RendererInfo info{};
+      software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) ? 1 : 0;
+    }
+    return software_ == 1;
+  }
+  // The render texture's SDL texture, made the renderer's target; null for the screen.
+  SDL_Texture* TextureOf(RenderTexture* rt) {
+    if (!rt) return nullptr;
+    device_.SetTarget(rt);
+    return SDL_GetRenderTarget(renderer_);
+  }
+
   SdlRenderDevice& device_;
   SDL_Renderer* renderer_;
+  int software_ = -1;
 };
 
 struct Registration {

@@ -2,6 +2,7 @@
 // EFFECT_SCREENSHOT_DIR to keep a picture of each effect for looking at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,26 @@ TEST_F(EffectPixels, BlurSmoothsAHardEdge) {
     EXPECT_GT(Brightness(soft, 20, 150), 240);
     EXPECT_LT(Brightness(soft, 180, 150), 15);
   }
+}
+
+// The down-sampled blur is stretched back with filtering on every frame, the first as well: the
+// pooled texture it goes through must not decide how it scales.
+TEST_F(EffectPixels, TheDownSampledBlurStretchesSmoothlyFromTheFirstFrame) {
+  auto* blur = cam->GetStagebit()->AddComponent<BlurryEffect>();
+  blur->FastFilter = 2;
+  std::vector<PixelImage> frames;
+  for (int i = 0; i < 3; ++i) {
+    blur->TimeX = 0;  // the same spread each frame
+    frames.push_back(p.Frame());
+  }
+  for (std::size_t i = 1; i < frames.size(); ++i)
+    EXPECT_TRUE(frames[i].rgba.size() == frames[0].rgba.size() &&
+                std::equal(frames[i].rgba.begin(), frames[i].rgba.end(), frames[0].rgba.begin()))
+        << "frame " << i << " differs from the first";
+  // Doubled by nearest pixels, columns 2k and 2k + 1 would be equal everywhere across the edge.
+  int differing = 0;
+  for (int x = 80; x < 120; x += 2) differing += At(frames[0], x, 150) != At(frames[0], x + 1, 150);
+  EXPECT_GT(differing, 5);
 }
 
 TEST_F(EffectPixels, VignetteDarkensTheCornersAndLeavesTheCentre) {

@@ -131,6 +131,7 @@ public:
       if (!tmpl) Fail(where, "unknown template \"" + path + "\"");
       if (++depth_ > 32) Fail(where, "templates nest deeper than 32 levels (a template that includes itself?)");
       nested_.push_back(std::make_unique<ContentBuilder>(path + ".template.json", sceneId_, false));
+      nested_.back()->keep_ = tmpl;  // its fields are read from the template's text after this
       nested_.back()->depth_ = depth_;
       // The template's root is this object, on this level.
       nested_.back()->objects_ = objects_ - 1;
@@ -155,7 +156,7 @@ public:
     // Over a template's root only the named transform fields change.
     if (!transformFields.empty())
       pending_.push_back(
-          {s->GetTransform(), std::move(transformFields), where + ", transform", obj.contains("template")});
+          {s->GetTransform(), nullptr, std::move(transformFields), where + ", transform", obj.contains("template")});
     ApplyObjectKeys(s, obj, where);
     if (obj.contains("id")) Register(obj["id"], s, where);
 
@@ -177,8 +178,8 @@ public:
     for (auto& p : pending_) {
       Ref<Component> keep(p.component);
       if (!keep) continue;
-      ctx_.where = p.where;
-      FieldVisitor v(p.fields, ctx_);
+      ctx_.where = std::move(p.where);
+      FieldVisitor v(p.fields ? *p.fields : p.owned, ctx_);
       // An override reads over the template's fields, so it need not repeat the required ones.
       if (p.partial) v.DeferRequired();
       p.component->Fields(v);
@@ -198,9 +199,12 @@ public:
   }
 
 private:
+  // Fields are read from the content's own text where it has them (the scene or template
+  // stays loaded while it is built); only fields gathered here are owned.
   struct Pending {
     Component* component;
-    Json fields;
+    const Json* fields;
+    Json owned;
     std::string where;
     bool partial = false;  // read over fields already read (overrides)
   };
@@ -262,7 +266,7 @@ private:
       for (const char* key : {"position", "rotation", "scale"})
         if (o.contains(key)) transformFields[key] = o[key];
       if (!transformFields.empty())
-        pending_.push_back({s->GetTransform(), std::move(transformFields), place + ", transform", true});
+        pending_.push_back({s->GetTransform(), nullptr, std::move(transformFields), place + ", transform", true});
       if (!o.contains("components")) continue;
       const Json& comps = o["components"];
       if (!comps.is_object()) Fail(place, "override components must be an object of class name to fields");
@@ -275,7 +279,7 @@ private:
         }
         std::string cplace = place + ", component '" + it.key() + "'";
         if (!it.value().is_object()) Fail(cplace, "fields must be an object");
-        pending_.push_back({c, it.value(), cplace, true});
+        pending_.push_back({c, &it.value(), Json(), cplace, true});
       }
     }
   }
@@ -336,12 +340,12 @@ private:
       c->Enabled(cj["enabled"].get<bool>());
     }
     if (cj.contains("id")) Register(cj["id"], c, cwhere);
-    Json fields = Json::object();
-    if (cj.contains("fields")) {
-      if (!cj["fields"].is_object()) Fail(cwhere, "fields must be an object");
-      fields = cj["fields"];
+    const Json* fields = &kNoFields;
+    if (auto f = cj.find("fields"); f != cj.end()) {
+      if (!f->is_object()) Fail(cwhere, "fields must be an object");
+      fields = &*f;
     }
-    pending_.push_back({c, std::move(fields), cwhere});
+    pending_.push_back({c, fields, Json(), std::move(cwhere)});
   }
 
   void Register(const Json& id, Object* o, const std::string& where) {
@@ -350,7 +354,10 @@ private:
     if (!ctx_.ids.emplace(key, o->Handle()).second) Fail(where, "the id " + id.dump() + " is used twice");
   }
 
+  static inline const Json kNoFields = Json::object();
+
   ContentContext ctx_;
+  std::shared_ptr<const TemplateAsset> keep_;
   int sceneId_;
   int depth_ = 0;
   int objects_ = 0;  // objects on the way from the file's top to the one being built

@@ -9,6 +9,7 @@
 // declares a field whose key must be present.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -101,7 +102,7 @@ public:
     if (in_) {
       auto it = in_->find(name);
       if (it == in_->end()) return;  // a missing key keeps the field's default
-      seen_.insert(std::string(name));
+      markSeen(it.key());
       try {
         FieldCodec<T>::Read(*it, value, ctx_);
       } catch (const std::exception& e) {
@@ -138,18 +139,25 @@ public:
   // Keys of the input that no field declared.
   std::vector<std::string> UnknownKeys() const {
     std::vector<std::string> out;
-    if (in_ && in_->is_object())
-      for (auto it = in_->begin(); it != in_->end(); ++it)
-        if (!seen_.count(it.key())) out.push_back(it.key());
+    // Keys are unique, so as many seen as there are keys means every one was declared.
+    if (!in_ || !in_->is_object() || seen_.size() == in_->size()) return out;
+    for (auto it = in_->begin(); it != in_->end(); ++it)
+      if (std::find(seen_.begin(), seen_.end(), &it.key()) == seen_.end()) out.push_back(it.key());
     return out;
   }
 
 private:
+  // Keys are held by their address in the input: reading a component's fields is on the path
+  // of every object built, and a set of copied names cost an allocation per field.
+  void markSeen(const std::string& key) {
+    if (std::find(seen_.begin(), seen_.end(), &key) == seen_.end()) seen_.push_back(&key);
+  }
+
   const Json* in_ = nullptr;
   Json* out_ = nullptr;
   std::vector<FieldInfo>* describe_ = nullptr;
   ContentContext& ctx_;
-  std::unordered_set<std::string> seen_;
+  std::vector<const std::string*> seen_;
   std::vector<std::string> required_;
   std::vector<std::string> missing_;
   bool deferRequired_ = false;

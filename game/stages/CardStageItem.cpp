@@ -72,6 +72,9 @@ void CardStageItem::applyLock() {
   Show(m_BookClose, locked);
   Show(m_BookOpen, !locked);
   Show(m_Pass, m_lockType == StageLockType::Passed);
+  // The closed book covers the picture: drawing it under the cover (greyed, a copy of its
+  // pixels made for that) would only cost the book's opening.
+  if (Vanto::Image* img = m_BookImg.Get()) img->Enabled(!locked);
   if (CardStageOutLine* o = outline()) o->IsGray(locked);
 }
 

@@ -183,10 +183,11 @@ TEST_F(CardBook, DrawsLockedOpenAndPassedCards) {
   Start({12, 2, {}, {}});
   Win(1);  // level 1 passed, level 2 open, the rest locked
   Open("StageScene");
+  // A closed book covers the picture, which is then not drawn.
   const struct {
     int card;
-    bool close, open, pass;
-  } rows[] = {{1, false, true, true}, {2, false, true, false}, {3, true, false, false}};
+    bool close, open, pass, picture;
+  } rows[] = {{1, false, true, true, true}, {2, false, true, false, true}, {3, true, false, false, false}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.card);
     CardStageItem* c = Card(r.card);
@@ -194,6 +195,7 @@ TEST_F(CardBook, DrawsLockedOpenAndPassedCards) {
     EXPECT_EQ(Shown(c->m_BookOpen), r.open);
     EXPECT_EQ(Shown(c->m_Pass), r.pass);
     EXPECT_FALSE(Shown(c->m_Booking));
+    EXPECT_EQ(c->m_BookImg->Enabled(), r.picture);
   }
 }
 
@@ -272,7 +274,9 @@ TEST_F(CardBook, SelectedPictureIsOutlinedAndLockedOnesGrey) {
   EXPECT_EQ(first->Material()->GetFloat("_OutLineSpread"), first->m_OutLine);
   EXPECT_EQ(first->Material()->GetColor("_OutLineColor", {}), first->m_OutLineColor);
   EXPECT_FALSE(first->Material()->IsKeywordEnabled("OUTLINE_ENABLE"));
-  EXPECT_TRUE(third->Material()->IsKeywordEnabled("VANTO_KORDOUI_ISGRAY"));
+  // The locked picture is not drawn under its closed cover, so it hands over no material: the
+  // grey is kept for when it is (the next test).
+  EXPECT_TRUE(third->IsGray());
   EXPECT_FALSE(first->Material()->IsKeywordEnabled("VANTO_KORDOUI_ISGRAY"));
   TapCard(1);
   EXPECT_TRUE(first->Material()->IsKeywordEnabled("OUTLINE_ENABLE"));

@@ -17,6 +17,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
 #include "engine/core/Platform.h"
+#include "engine/core/RememberedCast.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -106,7 +107,7 @@ public:
   template <class T>
   T* GetSystem() const {
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+      if (auto* t = detail::RememberedCast<T>(s.get())) return t;
     return nullptr;
   }
   void AddSystem(std::unique_ptr<EngineSystem> system);

@@ -3,53 +3,20 @@
 // running app's object table.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Boxed.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/RememberedCast.h"
 #include "engine/core/Scene.h"
 
 namespace Vanto {
 
 class Transform;
-
-namespace detail {
-
-// dynamic_cast<T*>(c), remembered per most-derived class. A failed step of dynamic_cast
-// compares type names with strcmp, and component look-ups run per hit and per object each
-// frame; the answer for one class never changes, so a small table keyed by the class's
-// type_info keeps the offset from the Component part to the T part (or "not a T").
-template <class T>
-T* ComponentCast(Component* c) {
-  if constexpr (std::is_same_v<T, Component>) {
-    return c;
-  } else {
-    struct Slot {
-      const std::type_info* type = nullptr;
-      std::ptrdiff_t offset = 0;
-      bool is = false;
-    };
-    static thread_local Slot slots[64];
-    const std::type_info* type = &typeid(*c);
-    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-    if (slot.type != type) {
-      T* t = dynamic_cast<T*>(c);
-      slot = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr};
-      return t;
-    }
-    return slot.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset) : nullptr;
-  }
-}
-
-}  // namespace detail
 
 class Stagebit final : public Object {
 public:
@@ -99,7 +66,7 @@ public:
   template <class T>
   T* GetComponent() const {
     for (Component* c : components_)
-      if (auto* t = detail::ComponentCast<T>(c)) return t;
+      if (auto* t = detail::RememberedCast<T>(c)) return t;
     return nullptr;
   }
   Component* GetComponent(std::string_view className) const;
@@ -107,7 +74,7 @@ public:
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (Component* c : components_)
-      if (auto* t = detail::ComponentCast<T>(c)) out.push_back(t);
+      if (auto* t = detail::RememberedCast<T>(c)) out.push_back(t);
     return out;
   }
   template <class T>

@@ -198,11 +198,11 @@ TEST(Objects, ComponentLookUpsAnswerAsTheCastDoesEveryTime) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     for (Component* c : s->Components()) {
-      EXPECT_EQ(detail::ComponentCast<Button>(c), dynamic_cast<Button*>(c));
-      EXPECT_EQ(detail::ComponentCast<BigButton>(c), dynamic_cast<BigButton*>(c));
-      EXPECT_EQ(detail::ComponentCast<Pressable>(c), dynamic_cast<Pressable*>(c));
-      EXPECT_EQ(detail::ComponentCast<Tagged>(c), dynamic_cast<Tagged*>(c));
-      EXPECT_EQ(detail::ComponentCast<Plain>(c), dynamic_cast<Plain*>(c));
+      EXPECT_EQ(detail::RememberedCast<Button>(c), dynamic_cast<Button*>(c));
+      EXPECT_EQ(detail::RememberedCast<BigButton>(c), dynamic_cast<BigButton*>(c));
+      EXPECT_EQ(detail::RememberedCast<Pressable>(c), dynamic_cast<Pressable*>(c));
+      EXPECT_EQ(detail::RememberedCast<Tagged>(c), dynamic_cast<Tagged*>(c));
+      EXPECT_EQ(detail::RememberedCast<Plain>(c), dynamic_cast<Plain*>(c));
     }
     EXPECT_EQ(s->GetComponent<Button>(), big) << "the first that is one";
     EXPECT_EQ(s->GetComponent<Pressable>()->Press(), 2);

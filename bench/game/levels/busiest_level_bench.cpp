@@ -1,0 +1,165 @@
+// Frames of the game's busiest level on the software renderer at 540 x 960: the level opened as
+// the card book opens it (through the level's title card), 600 frames of it standing, each
+// frame followed by its floor (the same draws made by plain calls from the textures already
+// made). `--census` lists what each level holds instead, to say which is the busiest.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchReport.h"
+#include "bench/support/SdlFloor.h"
+#include "engine/core/App.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Stagebit.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/null/NullPlatform.h"
+#include "engine/platform/sdl/SdlRenderDevice.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Graphic.h"
+#include "framework/core/KDDirector.h"
+#include "game/launch/LevelManager.h"
+#include "statecraft/Fsm.h"
+
+namespace {
+
+// Level13 (the code padlock) by the census: two rooms of sprites, its panels of images, texts
+// and buttons, and the most draws a frame of all the levels.
+const char* const kBusiest = "Level13";
+
+struct Played {
+  std::string dir;
+  std::unique_ptr<Vanto::App> app;
+  bool opened = false;
+  explicit Played(const std::string& level) {
+    Vanto::Debug::Echo(false);
+    dir = (std::filesystem::temp_directory_path() / "lwbusy-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) std::abort();
+    Vanto::NullPlatform::Options po;
+    po.device.screenWidth = 540;
+    po.device.screenHeight = 960;
+    po.device.persistentDataPath = dir;
+    Vanto::AppOptions ao;
+    ao.platform = std::make_unique<Vanto::NullPlatform>(po);
+    app = std::make_unique<Vanto::App>(std::move(ao));
+    Vanto::SdlRenderDevice::InstallOffscreen(*app);
+    app->Start();
+    app->Run(3);
+    Game::LevelManager::SP().CreateLevel(level);
+    // The title card plays, then the level opens.
+    for (int f = 0; f < 1200 && !opened; ++f) {
+      app->Step();
+      opened = Vanto::SceneManager::GetActiveScene().Name() == level;
+    }
+    app->Run(60);  // the level's opening moves done, its rasters and texts made
+  }
+  ~Played() {
+    app.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+struct Census {
+  int objects = 0, renderers = 0, graphics = 0, machines = 0, bodies = 0, colliders = 0;
+  std::size_t draws = 0;
+};
+
+// The level's scene, its stages not yet shown included.
+Census Count(Played& p) {
+  Census c;
+  for (Vanto::Stagebit* root : Vanto::SceneManager::GetActiveScene().GetRootStagebits()) {
+    c.objects += int(root->GetComponentsInChildren<Vanto::Transform>(true).size());
+    c.renderers += int(root->GetComponentsInChildren<Vanto::Renderer>(true).size());
+    c.graphics += int(root->GetComponentsInChildren<Vanto::Graphic>(true).size());
+    c.machines += int(root->GetComponentsInChildren<Statecraft::Fsm>(true).size());
+    c.bodies += int(root->GetComponentsInChildren<Vanto::Rigidbody2D>(true).size());
+    c.colliders += int(root->GetComponentsInChildren<Vanto::Collider2D>(true).size());
+  }
+  BenchFloor::SdlFloor floor(*p.app);
+  floor.Capture();
+  p.app->Step();
+  floor.Stop();
+  for (const auto& s : floor.Kept())
+    if (s.kind != Vanto::SdlRenderDevice::PlainStep::Target && s.kind != Vanto::SdlRenderDevice::PlainStep::Present) ++c.draws;
+  return c;
+}
+
+std::vector<double> g_frame, g_floor;
+std::string g_floorProblem;
+
+void BM_BusiestLevelFrames(benchmark::State& state) {
+  Played played(kBusiest);
+  if (!played.opened) {
+    state.SkipWithError("the level did not open");
+    return;
+  }
+  BenchFloor::SdlFloor floor(*played.app);
+  for (int f = 0; f < 3; ++f) {
+    floor.Capture();
+    played.app->Step();
+    if (std::string problem = floor.Check(); !problem.empty() && g_floorProblem.empty()) g_floorProblem = problem;
+  }
+  for (auto _ : state) {
+    g_frame.clear();
+    g_floor.clear();
+    for (int f = 0; f < 600; ++f) {
+      floor.Capture();
+      auto t0 = std::chrono::steady_clock::now();
+      played.app->Step();
+      g_frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      g_floor.push_back(floor.Replay());
+    }
+  }
+}
+BENCHMARK(BM_BusiestLevelFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+int RunCensus() {
+  std::printf("%-8s %7s %9s %8s %8s %6s %9s %6s\n", "level", "objects", "renderers", "graphics", "machines", "bodies", "colliders", "draws");
+  for (int n = 1; n <= 13; ++n) {
+    std::string level = "Level" + std::to_string(n);
+    Played p(level);
+    if (!p.opened) {
+      std::printf("%-8s did not open\n", level.c_str());
+      continue;
+    }
+    Census c = Count(p);
+    std::printf("%-8s %7d %9d %8d %8d %6d %9d %6zu\n", level.c_str(), c.objects, c.renderers, c.graphics, c.machines, c.bodies, c.colliders,
+                c.draws);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--census") == 0) return RunCensus();
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results&) {
+    if (!g_floorProblem.empty()) {
+      std::fprintf(stderr, "busiest_level_bench: the floor's frame is not the engine's: %s\n", g_floorProblem.c_str());
+      std::exit(1);
+    }
+    if (g_frame.empty()) std::exit(1);
+    const double p50 = Percentile(g_frame, 0.5), p99 = Percentile(g_frame, 0.99), floorP50 = Percentile(g_floor, 0.5);
+    BenchReport::Ratio("busiest_level_frame_vs_sdl_floor", floorP50 > 0 ? p50 / floorP50 : 0, "<=", 1.5);
+    BenchReport::Ratio("busiest_level_frame_p99_ms", p99, "<=", 8);
+    BenchReport::Figure("busiest_level.frame_p50_540x960", p50, "ms");
+    BenchReport::Figure("busiest_level.frame_p99_540x960", p99, "ms");
+    BenchReport::Figure("busiest_level.floor_p50_540x960", floorP50, "ms");
+  });
+}

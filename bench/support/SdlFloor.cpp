@@ -1,0 +1,125 @@
+#include "bench/support/SdlFloor.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/core/App.h"
+#include "engine/platform/sdl/SdlSoftBlend.h"
+#include "engine/render/RenderSystem.h"
+
+namespace BenchFloor {
+
+using Step = Vanto::SdlRenderDevice::PlainStep;
+
+void Replay(SDL_Renderer* renderer, SDL_Surface* surface, const Steps& steps) {
+  for (const Step& s : steps) {
+    switch (s.kind) {
+      case Step::Target:
+        SDL_SetRenderTarget(renderer, s.texture);
+        break;
+      case Step::Clear:
+        SDL_SetRenderDrawColor(renderer, s.colour.r, s.colour.g, s.colour.b, s.colour.a);
+        SDL_RenderClear(renderer);
+        break;
+      case Step::Fill:
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, s.colour.r, s.colour.g, s.colour.b, s.colour.a);
+        SDL_RenderFillRect(renderer, &s.area);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        break;
+      case Step::Copy:
+        // The device's textures rest at white, opaque and blended between its copies.
+        SDL_SetTextureColorMod(s.texture, s.colour.r, s.colour.g, s.colour.b);
+        SDL_SetTextureAlphaMod(s.texture, s.colour.a);
+        if (s.blend != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(s.texture, s.blend);
+        SDL_RenderCopyExF(renderer, s.texture, s.hasSource ? &s.source : nullptr, s.hasDest ? &s.dest : nullptr, s.angle, &s.center,
+                          s.flip);
+        if (s.blend != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(s.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(s.texture, 255);
+        break;
+      case Step::Geometry:
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, s.vertices.data(), int(s.vertices.size()), s.indices.data(), int(s.indices.size()));
+        break;
+      case Step::SurfaceCopyEx:
+        Vanto::SoftBlend::CopyEx(surface, renderer, s.pixels, s.pixelWidth, s.blocks, s.source, s.dest, s.center, float(s.angle),
+                                 (s.flip & SDL_FLIP_HORIZONTAL) != 0, (s.flip & SDL_FLIP_VERTICAL) != 0, s.mod);
+        break;
+      case Step::SurfaceCopyNear:
+        Vanto::SoftBlend::CopyNear(surface, renderer, s.pixels, s.pixelWidth, s.blocks, s.source, s.dest, s.mod);
+        break;
+      case Step::SurfaceCoverage:
+        Vanto::SoftBlend::Coverage(surface, renderer, s.pixels, s.pixelWidth, s.pixelHeight, s.dest, s.colour);
+        break;
+      case Step::Present:
+        SDL_RenderPresent(renderer);
+        break;
+    }
+  }
+}
+
+SdlFloor::SdlFloor(Vanto::App& app) {
+  if (auto* rs = app.GetSystem<Vanto::RenderSystem>()) device_ = dynamic_cast<Vanto::SdlRenderDevice*>(&rs->Device());
+  steps_.reserve(4096);
+}
+
+SdlFloor::~SdlFloor() {
+  if (device_) device_->CaptureSteps(nullptr);
+}
+
+void SdlFloor::Capture() {
+  steps_.clear();
+  if (device_) device_->CaptureSteps(&steps_);
+}
+
+void SdlFloor::Stop() {
+  if (device_) device_->CaptureSteps(nullptr);
+}
+
+double SdlFloor::Replay() {
+  if (!device_) return 0;
+  Stop();
+  SDL_Renderer* renderer = device_->Sdl();
+  auto t0 = std::chrono::steady_clock::now();
+  BenchFloor::Replay(renderer, device_->Surface(), steps_);
+  SDL_RenderFlush(renderer);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::vector<std::uint8_t> SdlFloor::Screen() {
+  SDL_Renderer* renderer = device_->Sdl();
+  SDL_Texture* target = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, nullptr);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  std::vector<std::uint8_t> px(std::size_t(w) * std::size_t(h) * 4);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) px.clear();
+  SDL_SetRenderTarget(renderer, target);
+  return px;
+}
+
+std::string SdlFloor::Check() {
+  if (!device_) return "the render device is not SDL's";
+  Stop();
+  const std::vector<std::uint8_t> engine = Screen();
+  Replay();
+  const std::vector<std::uint8_t> floor = Screen();
+  if (engine.empty() || floor.empty()) return "the screen could not be read";
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(device_->Sdl(), &w, &h);
+  std::size_t differ = 0, first = engine.size();
+  for (std::size_t i = 0; i < engine.size(); ++i)
+    if (engine[i] != floor[i]) {
+      ++differ;
+      if (first == engine.size()) first = i;
+    }
+  if (differ == 0) return "";
+  char text[160];
+  std::size_t pixel = first / 4;
+  std::snprintf(text, sizeof text, "%zu bytes differ, the first at pixel (%zu, %zu): engine %d, floor %d", differ, pixel % std::size_t(w),
+                pixel / std::size_t(w), engine[first], floor[first]);
+  return text;
+}
+
+}  // namespace BenchFloor

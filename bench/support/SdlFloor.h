@@ -1,0 +1,55 @@
+// The floor of a frame for benchmarks: the steps the SDL render device took to draw a frame
+// (every SDL call with its texture, rectangles, angle, flip, colour and alpha mod, blend mode
+// and target, and the device's own blends onto the offscreen surface), drawn again in order by
+// plain calls from the textures the device already made, into the same renderer, then presented.
+// It costs the pixels and nothing of the engine: no scene, no sorting, no UI, no lookups.
+//
+//   SdlFloor floor(app);
+//   floor.Capture();  app.Step();  floor.Stop();   // the engine's frame, its steps kept
+//   floor.Replay();                                 // the same frame, plainly
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/sdl/SdlRenderDevice.h"
+
+namespace Vanto {
+class App;
+}
+
+namespace BenchFloor {
+
+using Steps = std::vector<Vanto::SdlRenderDevice::PlainStep>;
+
+// Draws the steps into `renderer`; the surface blends go to `surface` (the renderer's offscreen
+// surface), as the device drew them.
+void Replay(SDL_Renderer* renderer, SDL_Surface* surface, const Steps& steps);
+
+class SdlFloor {
+public:
+  // The app's render device must be an SdlRenderDevice (else Valid() is false).
+  explicit SdlFloor(Vanto::App& app);
+  ~SdlFloor();
+  SdlFloor(const SdlFloor&) = delete;
+  SdlFloor& operator=(const SdlFloor&) = delete;
+
+  bool Valid() const { return device_ != nullptr; }
+  // Forgets the kept steps and keeps those drawn from now on.
+  void Capture();
+  void Stop();
+  // Draws the kept steps again; the time it took, in milliseconds.
+  double Replay();
+  // Replays the kept steps and compares the screen with what it was before: "" when every
+  // pixel is the same, else where the first differs.
+  std::string Check();
+  const Steps& Kept() const { return steps_; }
+
+private:
+  std::vector<std::uint8_t> Screen();
+
+  Vanto::SdlRenderDevice* device_ = nullptr;
+  Steps steps_;
+};
+
+}  // namespace BenchFloor

@@ -49,6 +49,9 @@ void Replay(SDL_Renderer* renderer, SDL_Surface* surface, const Steps& steps) {
       case Step::SurfaceCopyNear:
         Vanto::SoftBlend::CopyNear(surface, renderer, s.pixels, s.pixelWidth, s.blocks, s.source, s.dest, s.mod);
         break;
+      case Step::SurfaceFlat:
+        Vanto::SoftBlend::FlatCopy(surface, renderer, s.texel, s.dest, s.mod);
+        break;
       case Step::SurfaceCoverage:
         Vanto::SoftBlend::Coverage(surface, renderer, s.pixels, s.pixelWidth, s.pixelHeight, s.dest, s.colour);
         break;
@@ -103,23 +106,36 @@ std::string SdlFloor::Check() {
   if (!device_) return "the render device is not SDL's";
   Stop();
   const std::vector<std::uint8_t> engine = Screen();
-  Replay();
-  const std::vector<std::uint8_t> floor = Screen();
-  if (engine.empty() || floor.empty()) return "the screen could not be read";
+  SDL_Renderer* renderer = device_->Sdl();
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(device_->Sdl(), &w, &h);
-  std::size_t differ = 0, first = engine.size();
-  for (std::size_t i = 0; i < engine.size(); ++i)
-    if (engine[i] != floor[i]) {
-      ++differ;
-      if (first == engine.size()) first = i;
-    }
-  if (differ == 0) return "";
-  char text[160];
-  std::size_t pixel = first / 4;
-  std::snprintf(text, sizeof text, "%zu bytes differ, the first at pixel (%zu, %zu): engine %d, floor %d", differ, pixel % std::size_t(w),
-                pixel / std::size_t(w), engine[first], floor[first]);
-  return text;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  // The screen painted over first, twice in different colours: the replay alone must make
+  // every pixel of the frame.
+  for (const SDL_Color wipe : {SDL_Color{255, 0, 255, 90}, SDL_Color{0, 255, 0, 255}}) {
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, wipe.r, wipe.g, wipe.b, wipe.a);
+    SDL_RenderFillRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer, target);
+    Replay();
+    const std::vector<std::uint8_t> floor = Screen();
+    if (engine.empty() || floor.size() != engine.size()) return "the screen could not be read";
+    std::size_t differ = 0, first = engine.size();
+    for (std::size_t i = 0; i < engine.size(); ++i)
+      if (engine[i] != floor[i]) {
+        ++differ;
+        if (first == engine.size()) first = i;
+      }
+    if (differ == 0) continue;
+    char text[160];
+    std::size_t pixel = first / 4;
+    std::snprintf(text, sizeof text, "%zu bytes differ, the first at pixel (%zu, %zu): engine %d, floor %d", differ,
+                  pixel % std::size_t(w), pixel / std::size_t(w), engine[first], floor[first]);
+    return text;
+  }
+  return "";
 }
 
 }  // namespace BenchFloor

@@ -40,8 +40,8 @@ public:
   void Stop();
   // Draws the kept steps again; the time it took, in milliseconds.
   double Replay();
-  // Replays the kept steps and compares the screen with what it was before: "" when every
-  // pixel is the same, else where the first differs.
+  // Paints the screen over, replays the kept steps and compares the screen with the frame it
+  // showed: "" when every pixel is the same, else where the first differs.
   std::string Check();
   const Steps& Kept() const { return steps_; }
 

@@ -24,6 +24,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/null/NullPlatform.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "framework/core/KDDirector.h"
@@ -144,11 +145,44 @@ int RunCensus() {
   return 0;
 }
 
+// Each step of one frame of the busiest level with the time its replay takes (best of 20).
+int ListSteps() {
+  Played p(kBusiest);
+  BenchFloor::SdlFloor floor(*p.app);
+  floor.Capture();
+  p.app->Step();
+  floor.Stop();
+  auto* device = dynamic_cast<Vanto::SdlRenderDevice*>(&p.app->GetSystem<Vanto::RenderSystem>()->Device());
+  const BenchFloor::Steps& steps = floor.Kept();
+  std::vector<double> best(steps.size(), 1e9);
+  for (int round = 0; round < 20; ++round)
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      BenchFloor::Steps one{steps[i]};
+      auto t0 = std::chrono::steady_clock::now();
+      BenchFloor::Replay(device->Sdl(), device->Surface(), one);
+      SDL_RenderFlush(device->Sdl());
+      best[i] = std::min(best[i], std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+  static const char* const kinds[] = {"target", "clear", "fill", "copy", "geometry", "surface-ex", "surface-near", "surface-flat", "coverage", "present"};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& s = steps[i];
+    int tw = 0, th = 0;
+    if (s.texture) SDL_QueryTexture(s.texture, nullptr, nullptr, &tw, &th);
+    std::printf("%3zu %-12s %8.1f us  tex %dx%d src %d,%d %dx%d dst %.1f,%.1f %.1fx%.1f angle %.1f mod %d,%d,%d,%d (%.2f %.2f %.2f %.2f) blend %d\n", i,
+                kinds[s.kind], best[i], s.texture ? tw : s.pixelWidth, th, s.source.x, s.source.y, s.source.w, s.source.h, double(s.dest.x),
+                double(s.dest.y), double(s.dest.w), double(s.dest.h), s.angle, s.colour.r, s.colour.g, s.colour.b, s.colour.a,
+                double(s.mod.r), double(s.mod.g), double(s.mod.b), double(s.mod.a), int(s.blend));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--census") == 0) return RunCensus();
+    if (std::strcmp(argv[i], "--steps") == 0) return ListSteps();
+  }
   return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results&) {
     if (!g_floorProblem.empty()) {
       std::fprintf(stderr, "busiest_level_bench: the floor's frame is not the engine's: %s\n", g_floorProblem.c_str());

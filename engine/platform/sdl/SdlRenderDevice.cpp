@@ -182,6 +182,22 @@ bool SdlRenderDevice::CopyNearOnSurface(const std::uint8_t* pixels, int pixelWid
   return true;
 }
 
+bool SdlRenderDevice::FlatOnSurface(const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst, Color mod) {
+  std::uint32_t texel = 0;
+  if (!entry || !SurfaceDirect() || !SoftBlend::FlatSource(entry->blocks, src, &texel)) return false;
+  SoftBlend::FlatCopy(surface_, renderer_, texel, dst, mod);
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::SurfaceFlat;
+    step.texel = texel;
+    step.source = src;
+    step.dest = dst;
+    step.mod = mod;
+    Note(std::move(step));
+  }
+  return true;
+}
+
 bool SdlRenderDevice::CoverageOnSurface(const SdlText::Block& b, const SDL_FRect& dst, SDL_Color c) {
   if (!SurfaceDirect() || b.coverage.empty()) return false;
   SoftBlend::Coverage(surface_, renderer_, b.coverage.data(), b.width, b.height, dst, c);
@@ -428,6 +444,8 @@ void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
     // 1:1, or a raster within a pixel of the drawn size (an SVG rasterised for this size keeps
     // its aspect, the layout may not): nearest pixels, instead of a filtered stretch.
     if (!transformed && CopyNearOnSurface(pixels, pixelWidth, from, src, to, mod)) return;
+    // A stretched picture of one colour (a panel's middle, a shade over the screen).
+    if (!transformed && FlatOnSurface(from, src, to, mod)) return;
     SDL_Texture* tex = DeviceTexture(*from, pixels);
     if (!tex) return;
     SDL_SetTextureColorMod(tex, Byte(mod.r), Byte(mod.g), Byte(mod.b));

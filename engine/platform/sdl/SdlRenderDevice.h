@@ -54,12 +54,13 @@ public:
   // one of the device's own blends onto the offscreen surface. A frame's steps drawn again in
   // order into the same renderer give the same pixels, with none of the engine's work.
   struct PlainStep {
-    enum Kind : std::uint8_t { Target, Clear, Fill, Copy, Geometry, SurfaceCopyEx, SurfaceCopyNear, SurfaceCoverage, Present };
+    enum Kind : std::uint8_t { Target, Clear, Fill, Copy, Geometry, SurfaceCopyEx, SurfaceCopyNear, SurfaceFlat, SurfaceCoverage, Present };
     Kind kind = Clear;
     SDL_Texture* texture = nullptr;        // Target: the target (null: the screen); Copy: the source
     const std::uint8_t* pixels = nullptr;  // surface blends: RGBA pixels, or a text's coverage
     int pixelWidth = 0, pixelHeight = 0;
     const SoftBlend::BlockMap* blocks = nullptr;
+    std::uint32_t texel = 0;  // SurfaceFlat: the source's one colour
     bool hasSource = true, hasDest = true;  // Copy: false for the whole texture, the whole target
     SDL_Rect source{};
     SDL_FRect dest{};
@@ -134,6 +135,9 @@ private:
   // does not apply.
   bool CopyNearOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                          Color mod);
+  // A stretched copy of a source of one colour onto the offscreen surface; false when it does not
+  // apply.
+  bool FlatOnSurface(const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst, Color mod);
   // A text block's coverage in one colour straight onto the offscreen surface; false when it
   // does not apply.
   bool CoverageOnSurface(const SdlText::Block& block, const SDL_FRect& dst, SDL_Color color);

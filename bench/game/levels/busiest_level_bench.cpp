@@ -1,7 +1,8 @@
 // Frames of the game's busiest level on the software renderer at 540 x 960: the level opened as
-// the card book opens it (through the level's title card), 600 frames of it standing, each
-// frame followed by its floor (the same draws made by plain calls from the textures already
-// made). `--census` lists what each level holds instead, to say which is the busiest.
+// the card book opens it (through the level's title card), 600 frames of it standing (and 600
+// with how to play over it, as the first level ever played shows), each frame followed by its
+// floor (the same draws made by plain calls from the textures already made). `--census` lists
+// what each level holds instead, to say which is the busiest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "framework/core/KDDirector.h"
+#include "game/launch/LWUserDataManager.h"
 #include "game/launch/LevelManager.h"
 #include "statecraft/Fsm.h"
 
@@ -41,7 +43,8 @@ struct Played {
   std::string dir;
   std::unique_ptr<Vanto::App> app;
   bool opened = false;
-  explicit Played(const std::string& level) {
+  // `guide`: the first level played shows how to play over it (a shade and a panel).
+  explicit Played(const std::string& level, bool guide = false) {
     Vanto::Debug::Echo(false);
     dir = (std::filesystem::temp_directory_path() / "lwbusy-XXXXXX").string();
     if (!::mkdtemp(dir.data())) std::abort();
@@ -55,6 +58,7 @@ struct Played {
     Vanto::SdlRenderDevice::InstallOffscreen(*app);
     app->Start();
     app->Run(3);
+    if (!guide) Game::LWUserDataManager::SP().IsGuide(true);
     Game::LevelManager::SP().CreateLevel(level);
     // The title card plays, then the level opens.
     for (int f = 0; f < 1200 && !opened; ++f) {
@@ -94,11 +98,14 @@ Census Count(Played& p) {
   return c;
 }
 
-std::vector<double> g_frame, g_floor;
+struct Frames {
+  std::vector<double> frame, floor;
+};
+Frames g_level, g_guide;
 std::string g_floorProblem;
 
-void BM_BusiestLevelFrames(benchmark::State& state) {
-  Played played(kBusiest);
+void Measure(benchmark::State& state, bool guide, Frames& out) {
+  Played played(kBusiest, guide);
   if (!played.opened) {
     state.SkipWithError("the level did not open");
     return;
@@ -110,18 +117,21 @@ void BM_BusiestLevelFrames(benchmark::State& state) {
     if (std::string problem = floor.Check(); !problem.empty() && g_floorProblem.empty()) g_floorProblem = problem;
   }
   for (auto _ : state) {
-    g_frame.clear();
-    g_floor.clear();
+    out.frame.clear();
+    out.floor.clear();
     for (int f = 0; f < 600; ++f) {
       floor.Capture();
       auto t0 = std::chrono::steady_clock::now();
       played.app->Step();
-      g_frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-      g_floor.push_back(floor.Replay());
+      out.frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      out.floor.push_back(floor.Replay());
     }
   }
 }
+void BM_BusiestLevelFrames(benchmark::State& s) { Measure(s, false, g_level); }
+void BM_BusiestLevelWithGuideFrames(benchmark::State& s) { Measure(s, true, g_guide); }
 BENCHMARK(BM_BusiestLevelFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestLevelWithGuideFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -145,14 +155,19 @@ int RunCensus() {
   return 0;
 }
 
-// Each step of one frame of the busiest level with the time its replay takes (best of 20).
+// Each step of one frame of the busiest level with the time its replay takes (best of 20); the
+// frame itself into $BUSIEST_LEVEL_PNG when set; with how to play over it when
+// $BUSIEST_LEVEL_GUIDE is set.
 int ListSteps() {
-  Played p(kBusiest);
+  Played p(kBusiest, std::getenv("BUSIEST_LEVEL_GUIDE") != nullptr);
   BenchFloor::SdlFloor floor(*p.app);
   floor.Capture();
   p.app->Step();
   floor.Stop();
-  auto* device = dynamic_cast<Vanto::SdlRenderDevice*>(&p.app->GetSystem<Vanto::RenderSystem>()->Device());
+  auto* rs = p.app->GetSystem<Vanto::RenderSystem>();
+  if (const char* png = std::getenv("BUSIEST_LEVEL_PNG"))
+    if (auto frame = rs->ReadPixels()) Vanto::RenderSystem::WritePng(*frame, png);
+  auto* device = dynamic_cast<Vanto::SdlRenderDevice*>(&rs->Device());
   const BenchFloor::Steps& steps = floor.Kept();
   std::vector<double> best(steps.size(), 1e9);
   for (int round = 0; round < 20; ++round)
@@ -188,12 +203,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "busiest_level_bench: the floor's frame is not the engine's: %s\n", g_floorProblem.c_str());
       std::exit(1);
     }
-    if (g_frame.empty()) std::exit(1);
-    const double p50 = Percentile(g_frame, 0.5), p99 = Percentile(g_frame, 0.99), floorP50 = Percentile(g_floor, 0.5);
+    if (g_level.frame.empty()) std::exit(1);
+    const double p50 = Percentile(g_level.frame, 0.5), p99 = Percentile(g_level.frame, 0.99), floorP50 = Percentile(g_level.floor, 0.5);
     BenchReport::Ratio("busiest_level_frame_vs_sdl_floor", floorP50 > 0 ? p50 / floorP50 : 0, "<=", 1.5);
     BenchReport::Ratio("busiest_level_frame_p99_ms", p99, "<=", 8);
     BenchReport::Figure("busiest_level.frame_p50_540x960", p50, "ms");
     BenchReport::Figure("busiest_level.frame_p99_540x960", p99, "ms");
     BenchReport::Figure("busiest_level.floor_p50_540x960", floorP50, "ms");
+    // The first level ever played: how to play shown over it.
+    BenchReport::Figure("busiest_level.with_guide_frame_p50_540x960", Percentile(g_guide.frame, 0.5), "ms");
+    BenchReport::Figure("busiest_level.with_guide_frame_p99_540x960", Percentile(g_guide.frame, 0.99), "ms");
+    BenchReport::Figure("busiest_level.with_guide_floor_p50_540x960", Percentile(g_guide.floor, 0.5), "ms");
   });
 }

@@ -161,10 +161,14 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
 
   const PixelBlend blend(mod);
   if (blend.ma == 0) return true;
-  const std::uint8_t* kinds = blocks && !blocks->kind.empty() ? blocks->kind.data() : nullptr;
+  // Locals, not reads through the arguments: the pixel writes below may alias anything, so the
+  // compiler would read those again for every pixel.
+  const std::uint8_t* const kinds = blocks && !blocks->kind.empty() ? blocks->kind.data() : nullptr;
+  const std::uint32_t* const colours = kinds ? blocks->colour.data() : nullptr;
   const std::size_t blocksWide = blocks ? std::size_t(blocks->blocksWide) : 0;
   const std::size_t stride = std::size_t(pixelWidth) * 4;
-  const std::uint8_t* base = pixels + std::size_t(src.y) * stride + std::size_t(src.x) * 4;
+  const std::int64_t sx = src.x, sy = src.y, sw1 = src.w - 1, sh1 = src.h - 1;
+  const std::uint8_t* base = pixels + std::size_t(sy) * stride + std::size_t(sx) * 4;
   const auto fix = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
   const std::int64_t dbx = fix(bx), dby = fix(by);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -188,7 +192,7 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
     int from = std::max(x0, int(lo)), to = std::min(x1, int(hi));
     std::int64_t tx = fix(rowX + bx * from), ty = fix(rowY + by * from);
     // The inside of a row is one run: trim its ends exactly, then no pixel needs a test.
-    auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && (x >> 16) < src.w - 1 && (y >> 16) < src.h - 1; };
+    auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && (x >> 16) < sw1 && (y >> 16) < sh1; };
     for (; from <= to && !inside(tx, ty); ++from) tx += dbx, ty += dby;
     while (to >= from && !inside(tx + (to - from) * dbx, ty + (to - from) * dby)) --to;
     if (from > to) continue;
@@ -196,11 +200,11 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
     for (int px = from; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
       std::int64_t ix = tx >> 16, iy = ty >> 16;
       std::uint32_t v;
-      std::size_t block = kinds ? std::size_t((src.y + iy) >> 3) * blocksWide + std::size_t((src.x + ix) >> 3) : 0;
+      std::size_t block = kinds ? std::size_t((sy + iy) >> 3) * blocksWide + std::size_t((sx + ix) >> 3) : 0;
       std::uint8_t kind = kinds ? kinds[block] : std::uint8_t(kMixed);
       if (kind == kTransparent) continue;
       if (kind == kFlat) {
-        v = blocks->colour[block];
+        v = colours[block];
       } else {
         const std::uint8_t* p0 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
         std::uint32_t c00, c01, c10, c11;

@@ -42,18 +42,19 @@ TEST(SoftBlendFlat, StretchedOneColourMatchesSdlToTheBit) {
       {{40, 50, 60, 0}, {255, 255, 255, 255}},      // clear
       {{40, 50, 60, 0}, {90, 255, 17, 201}},        // clear, modulated
   };
-  // Inside the target, over its edge (SDL's intermediate surface) and at a fractional place.
-  const SDL_FRect rects[] = {{0, 0, 256, 256}, {-13.5f, 7.25f, 300, 240.9f}, {31.7f, 2.2f, 97.6f, 201.3f}};
+  // Stretched inside the target, over its edge (SDL's intermediate surface), at a fractional
+  // place; and 1:1 (SDL's plain blit).
+  const SDL_FRect rects[] = {{0, 0, 256, 256}, {-13.5f, 7.25f, 300, 240.9f}, {31.7f, 2.2f, 97.6f, 201.3f}, {10, 20, 16, 16}};
   for (const FlatCase& c : cases)
     for (const SDL_FRect& r : rects) {
       SDL_Surface* bySdl = Backdrop();
       SDL_Surface* byKernel = Backdrop();
       SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl);
       ASSERT_NE(renderer, nullptr);
-      SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 4, 4);
-      std::uint8_t texels[64];
-      for (int i = 0; i < 16; ++i) std::memcpy(texels + i * 4, c.texel, 4);
-      SDL_UpdateTexture(tex, nullptr, texels, 16);
+      SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 16, 16);
+      std::uint8_t texels[16 * 16 * 4];
+      for (int i = 0; i < 256; ++i) std::memcpy(texels + i * 4, c.texel, 4);
+      SDL_UpdateTexture(tex, nullptr, texels, 64);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
       SDL_SetTextureColorMod(tex, c.mod[0], c.mod[1], c.mod[2]);
@@ -62,9 +63,9 @@ TEST(SoftBlendFlat, StretchedOneColourMatchesSdlToTheBit) {
       SDL_RenderFlush(renderer);
 
       SoftBlend::BlockMap blocks;
-      SoftBlend::Classify(texels, 4, 4, blocks);
+      SoftBlend::Classify(texels, 16, 16, blocks);
       std::uint32_t texel = 0;
-      ASSERT_TRUE(SoftBlend::FlatSource(blocks, {0, 0, 4, 4}, &texel));
+      ASSERT_TRUE(SoftBlend::FlatSource(blocks, {0, 0, 16, 16}, &texel));
       SoftBlend::FlatCopy(byKernel, renderer, texel, r,
                           {c.mod[0] / 255.0f, c.mod[1] / 255.0f, c.mod[2] / 255.0f, c.mod[3] / 255.0f});
 

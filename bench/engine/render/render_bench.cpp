@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,7 +66,14 @@ struct BenchScene {
   }
 };
 
-std::vector<double> g_full, g_floor, g_empty;
+std::vector<double> g_full, g_fullCpu, g_floor, g_empty;
+
+// This thread's CPU time: a frame's own cost, without the time a loaded machine gives to others.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 std::string g_floorProblem;
 
 void Turn(BenchScene& scene, int f) {
@@ -86,13 +94,16 @@ void BM_Frame200Sprites20Texts(benchmark::State& state) {
   }
   for (auto _ : state) {
     g_full.clear();
+    g_fullCpu.clear();
     g_floor.clear();
     for (int f = 0; f < 600; ++f) {
       Turn(scene, f);
       floor.Capture();
+      const double cpu0 = ThreadMs();
       auto t0 = std::chrono::steady_clock::now();
       scene.app->Step();
       g_full.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      g_fullCpu.push_back(ThreadMs() - cpu0);
       g_floor.push_back(floor.Replay());
     }
   }
@@ -145,6 +156,7 @@ int main(int argc, char** argv) {
     BenchReport::Figure("render.frame_p50_200sprites_20texts_540x960", p50, "ms");
     BenchReport::Figure("render.floor_p50_200sprites_20texts_540x960", floorP50, "ms");
     BenchReport::Figure("render.frame_p99_200sprites_20texts_540x960", p99, "ms");
+    BenchReport::Figure("render.frame_p99_cpu_200sprites_20texts_540x960", Percentile(g_fullCpu, 0.99), "ms");
     BenchReport::Figure("render.frame_p50_empty_540x960", empty, "ms");
     BenchScene loaded(true);
     loaded.app->Run(2);

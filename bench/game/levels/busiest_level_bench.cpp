@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -99,8 +100,15 @@ Census Count(Played& p) {
 }
 
 struct Frames {
-  std::vector<double> frame, floor;
+  std::vector<double> frame, frameCpu, floor;
 };
+
+// This thread's CPU time: a frame's own cost, without the time a loaded machine gives to others.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 Frames g_level, g_guide;
 std::string g_floorProblem;
 
@@ -118,12 +126,15 @@ void Measure(benchmark::State& state, bool guide, Frames& out) {
   }
   for (auto _ : state) {
     out.frame.clear();
+    out.frameCpu.clear();
     out.floor.clear();
     for (int f = 0; f < 600; ++f) {
       floor.Capture();
+      const double cpu0 = ThreadMs();
       auto t0 = std::chrono::steady_clock::now();
       played.app->Step();
       out.frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      out.frameCpu.push_back(ThreadMs() - cpu0);
       out.floor.push_back(floor.Replay());
     }
   }
@@ -209,6 +220,7 @@ int main(int argc, char** argv) {
     BenchReport::Ratio("busiest_level_frame_p99_ms", p99, "<=", 8);
     BenchReport::Figure("busiest_level.frame_p50_540x960", p50, "ms");
     BenchReport::Figure("busiest_level.frame_p99_540x960", p99, "ms");
+    BenchReport::Figure("busiest_level.frame_p99_cpu_540x960", Percentile(g_level.frameCpu, 0.99), "ms");
     BenchReport::Figure("busiest_level.floor_p50_540x960", floorP50, "ms");
     // The first level ever played: how to play shown over it.
     BenchReport::Figure("busiest_level.with_guide_frame_p50_540x960", Percentile(g_guide.frame, 0.5), "ms");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/CountingNew.h"
 #include "bench/support/SdlFloor.h"
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
@@ -101,6 +102,7 @@ Census Count(Played& p) {
 
 struct Frames {
   std::vector<double> frame, frameCpu, floor;
+  double allocationsPerFrame = 0;
 };
 
 // This thread's CPU time: a frame's own cost, without the time a loaded machine gives to others.
@@ -123,6 +125,12 @@ void Measure(benchmark::State& state, bool guide, Frames& out) {
     floor.Capture();
     played.app->Step();
     if (std::string problem = floor.Check(); !problem.empty() && g_floorProblem.empty()) g_floorProblem = problem;
+  }
+  {
+    // Allocations of the engine's frames alone (the floor allocates nothing).
+    const long long before = BenchReport::Allocations();
+    for (int f = 0; f < 60; ++f) played.app->Step();
+    out.allocationsPerFrame = double(BenchReport::Allocations() - before) / 60;
   }
   for (auto _ : state) {
     out.frame.clear();
@@ -222,6 +230,7 @@ int main(int argc, char** argv) {
     BenchReport::Figure("busiest_level.frame_p99_540x960", p99, "ms");
     BenchReport::Figure("busiest_level.frame_p99_cpu_540x960", Percentile(g_level.frameCpu, 0.99), "ms");
     BenchReport::Figure("busiest_level.floor_p50_540x960", floorP50, "ms");
+    BenchReport::Figure("busiest_level.allocations_per_frame", g_level.allocationsPerFrame, "allocations");
     // The first level ever played: how to play shown over it.
     BenchReport::Figure("busiest_level.with_guide_frame_p50_540x960", Percentile(g_guide.frame, 0.5), "ms");
     BenchReport::Figure("busiest_level.with_guide_frame_p99_540x960", Percentile(g_guide.frame, 0.99), "ms");

@@ -238,7 +238,9 @@ bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t
   if (x0 >= x1 || y0 >= y1) return true;
   // The source column of each target column when the widths differ (the one extra or missing
   // column falls where the rounding puts it).
-  std::vector<int> column;
+  // Kept per thread: a copy a pixel off its raster's size is common, an allocation each time is not needed.
+  thread_local std::vector<int> column;
+  column.clear();
   if (dw != src.w) {
     column.resize(std::size_t(x1 - x0));
     for (int x = x0; x < x1; ++x) column[std::size_t(x - x0)] = src.x + std::min(src.w - 1, int((std::int64_t(x - dx) * src.w) / dw));

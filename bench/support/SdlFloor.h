@@ -9,7 +9,9 @@
 //   floor.Replay();                                 // the same frame, plainly
 #pragma once
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/platform/sdl/SdlRenderDevice.h"
@@ -40,6 +42,12 @@ public:
   void Stop();
   // Draws the kept steps again; the time it took, in milliseconds.
   double Replay();
+  // Draws the kept steps with SDL alone: the device's own blends become SDL's copies of
+  // textures made from the same pixels (made before the clock starts, kept for later frames).
+  // What a program drawing the frame with SDL's copies only would spend; its turned and
+  // stretched copies differ from the device's at the edges, so it is no floor of the same
+  // pixels. Milliseconds.
+  double ReplayWithSdlOnly();
   // Paints the screen over, replays the kept steps and compares the screen with the frame it
   // showed: "" when every pixel is the same, else where the first differs.
   std::string Check();
@@ -47,9 +55,13 @@ public:
 
 private:
   std::vector<std::uint8_t> Screen();
+  // The SDL texture of a surface step's source (its pixels' rectangle, a text in its colour).
+  SDL_Texture* SourceTexture(const Vanto::SdlRenderDevice::PlainStep& step);
 
   Vanto::SdlRenderDevice* device_ = nullptr;
   Steps steps_;
+  std::map<std::tuple<const void*, std::uint32_t, int, int, int, int>, SDL_Texture*> sources_;
+  std::vector<SDL_Texture*> sdlOnly_;
 };
 
 }  // namespace BenchFloor

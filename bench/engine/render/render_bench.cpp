@@ -66,7 +66,7 @@ struct BenchScene {
   }
 };
 
-std::vector<double> g_full, g_fullCpu, g_floor, g_empty;
+std::vector<double> g_full, g_fullCpu, g_floor, g_sdlOnly, g_empty;
 
 // This thread's CPU time: a frame's own cost, without the time a loaded machine gives to others.
 double ThreadMs() {
@@ -96,6 +96,7 @@ void BM_Frame200Sprites20Texts(benchmark::State& state) {
     g_full.clear();
     g_fullCpu.clear();
     g_floor.clear();
+    g_sdlOnly.clear();
     for (int f = 0; f < 600; ++f) {
       Turn(scene, f);
       floor.Capture();
@@ -105,6 +106,7 @@ void BM_Frame200Sprites20Texts(benchmark::State& state) {
       g_full.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       g_fullCpu.push_back(ThreadMs() - cpu0);
       g_floor.push_back(floor.Replay());
+      if (f % 10 == 0) g_sdlOnly.push_back(floor.ReplayWithSdlOnly());
     }
   }
 }
@@ -155,6 +157,8 @@ int main(int argc, char** argv) {
     BenchReport::Ratio("render_frame_p99_ms", p99, "<=", 8);
     BenchReport::Figure("render.frame_p50_200sprites_20texts_540x960", p50, "ms");
     BenchReport::Figure("render.floor_p50_200sprites_20texts_540x960", floorP50, "ms");
+    // The same frames drawn with SDL's own copies alone (every tenth frame).
+    BenchReport::Figure("render.sdl_only_p50_200sprites_20texts_540x960", Percentile(g_sdlOnly, 0.5), "ms");
     BenchReport::Figure("render.frame_p99_200sprites_20texts_540x960", p99, "ms");
     BenchReport::Figure("render.frame_p99_cpu_200sprites_20texts_540x960", Percentile(g_fullCpu, 0.99), "ms");
     BenchReport::Figure("render.frame_p50_empty_540x960", empty, "ms");

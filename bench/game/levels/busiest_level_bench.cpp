@@ -101,7 +101,7 @@ Census Count(Played& p) {
 }
 
 struct Frames {
-  std::vector<double> frame, frameCpu, floor;
+  std::vector<double> frame, frameCpu, floor, sdlOnly;
   double allocationsPerFrame = 0;
 };
 
@@ -136,6 +136,7 @@ void Measure(benchmark::State& state, bool guide, Frames& out) {
     out.frame.clear();
     out.frameCpu.clear();
     out.floor.clear();
+    out.sdlOnly.clear();
     for (int f = 0; f < 600; ++f) {
       floor.Capture();
       const double cpu0 = ThreadMs();
@@ -144,6 +145,7 @@ void Measure(benchmark::State& state, bool guide, Frames& out) {
       out.frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       out.frameCpu.push_back(ThreadMs() - cpu0);
       out.floor.push_back(floor.Replay());
+      if (f % 10 == 0) out.sdlOnly.push_back(floor.ReplayWithSdlOnly());
     }
   }
 }
@@ -230,10 +232,13 @@ int main(int argc, char** argv) {
     BenchReport::Figure("busiest_level.frame_p99_540x960", p99, "ms");
     BenchReport::Figure("busiest_level.frame_p99_cpu_540x960", Percentile(g_level.frameCpu, 0.99), "ms");
     BenchReport::Figure("busiest_level.floor_p50_540x960", floorP50, "ms");
+    // The same frames drawn with SDL's own copies alone (every tenth frame).
+    BenchReport::Figure("busiest_level.sdl_only_p50_540x960", Percentile(g_level.sdlOnly, 0.5), "ms");
     BenchReport::Figure("busiest_level.allocations_per_frame", g_level.allocationsPerFrame, "allocations");
     // The first level ever played: how to play shown over it.
     BenchReport::Figure("busiest_level.with_guide_frame_p50_540x960", Percentile(g_guide.frame, 0.5), "ms");
     BenchReport::Figure("busiest_level.with_guide_frame_p99_540x960", Percentile(g_guide.frame, 0.99), "ms");
     BenchReport::Figure("busiest_level.with_guide_floor_p50_540x960", Percentile(g_guide.floor, 0.5), "ms");
+    BenchReport::Figure("busiest_level.with_guide_sdl_only_p50_540x960", Percentile(g_guide.sdlOnly, 0.5), "ms");
   });
 }

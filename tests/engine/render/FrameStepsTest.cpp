@@ -54,6 +54,20 @@ TEST(FrameSteps, ReplayedStepsMakeTheFrameOfEveryKindOfDraw) {
                        Step::SurfaceCoverage, Step::Present})
     EXPECT_TRUE(kinds.count(k)) << "no step of kind " << int(k);
   EXPECT_EQ(floor.Check(), "");
+
+  // Drawn with SDL's copies alone, the frame differs only where SDL's turned and stretched copies
+  // filter their edges their own way.
+  const PixelImage engine = *p.rs->ReadPixels();
+  SDL_Renderer* sdl = dynamic_cast<SdlRenderDevice&>(p.rs->Device()).Sdl();
+  SDL_SetRenderDrawColor(sdl, 255, 0, 255, 255);
+  SDL_RenderFillRect(sdl, nullptr);
+  floor.ReplayWithSdlOnly();
+  const PixelImage sdlOnly = *p.rs->ReadPixels();
+  int differ = 0;
+  for (int y = 0; y < engine.height; ++y)
+    for (int x = 0; x < engine.width; ++x)
+      if (!Near(At(engine, x, y), At(sdlOnly, x, y), 24)) ++differ;
+  EXPECT_LT(differ, engine.width * engine.height / 400) << differ << " pixels differ";
 }
 
 TEST(FrameSteps, NothingIsKeptUnlessAsked) {

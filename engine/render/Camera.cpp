@@ -17,13 +17,20 @@ static RegisterComponent<Camera> registerCamera("Camera");
 
 std::vector<Camera*> Camera::AllCameras() {
   std::vector<Camera*> out;
+  AllCameras(out);
+  return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+  out.clear();
   App* app = App::Current();
-  if (!app) return out;
+  if (!app) return;
   app->GetWorld().ForEachActiveComponent([&](Component* c) {
     if (auto* cam = dynamic_cast<Camera*>(c)) out.push_back(cam);
   });
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
-  return out;
+  // Usually in order already; a stable sort takes a buffer from the heap each time.
+  const auto byDepth = [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; };
+  if (!std::is_sorted(out.begin(), out.end(), byDepth)) std::stable_sort(out.begin(), out.end(), byDepth);
 }
 
 Camera* Camera::Main() {

@@ -26,6 +26,8 @@ public:
   static Camera* Main();
   // Enabled cameras on active objects, by ascending depth (creation order on ties).
   static std::vector<Camera*> AllCameras();
+  // The same into `out` (cleared first), whose memory is kept from frame to frame.
+  static void AllCameras(std::vector<Camera*>& out);
 
   bool Orthographic() const { return m_Orthographic; }
   void Orthographic(bool on) { m_Orthographic = on; }

@@ -74,7 +74,8 @@ public:
 
   void EnableKeyword(std::string_view k) { keywords_.insert(std::string(k)); }
   void DisableKeyword(std::string_view k) { keywords_.erase(std::string(k)); }
-  bool IsKeywordEnabled(std::string_view k) const { return keywords_.count(std::string(k)) != 0; }
+  // By view: every draw asks, and a key built as a string would be an allocation each time.
+  bool IsKeywordEnabled(std::string_view k) const { return keywords_.find(k) != keywords_.end(); }
   std::vector<std::string> ShaderKeywords() const { return {keywords_.begin(), keywords_.end()}; }
 
   // What the backend draws for this material.

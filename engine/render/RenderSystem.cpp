@@ -25,15 +25,6 @@ struct Registration {
   }
 } registration;
 
-// Farther from the camera first; the camera looks along +z.
-struct DrawEntry {
-  Renderer* renderer;
-  int layerValue;
-  int order;
-  float z;
-  std::size_t index;
-};
-
 }  // namespace
 
 RenderSystem::RenderSystem(App& app) : app_(app), device_(std::make_unique<NullRenderDevice>()) {}
@@ -76,9 +67,9 @@ void RenderSystem::Render() {
   camerasDrawn_ = 0;
   device_->BeginFrame(Screen::Width(), Screen::Height());
   SetTarget(nullptr);
-  std::vector<Camera*> cams = Camera::AllCameras();
+  Camera::AllCameras(cameras_);
   bool screenCleared = false;
-  for (Camera* cam : cams) {
+  for (Camera* cam : cameras_) {
     if (!cam->TargetTexture() && !screenCleared && !cam->m_ClearFlags) {
       device_->Clear(Color::Black());
       screenCleared = true;
@@ -91,9 +82,11 @@ void RenderSystem::Render() {
     device_->Clear(Color::Black());
   }
   SetTarget(nullptr);
-  std::stable_sort(overlays_.begin(), overlays_.end(),
-                   [](RenderOverlay* a, RenderOverlay* b) { return a->OverlayOrder() < b->OverlayOrder(); });
-  for (RenderOverlay* o : std::vector<RenderOverlay*>(overlays_)) {
+  const auto byOrder = [](RenderOverlay* a, RenderOverlay* b) { return a->OverlayOrder() < b->OverlayOrder(); };
+  if (!std::is_sorted(overlays_.begin(), overlays_.end(), byOrder)) std::stable_sort(overlays_.begin(), overlays_.end(), byOrder);
+  // A copy: an overlay may add or remove overlays while it draws.
+  overlaysDrawn_.assign(overlays_.begin(), overlays_.end());
+  for (RenderOverlay* o : overlaysDrawn_) {
     Guarded("overlay drawing", [&] { o->DrawOverlay(*this); });
     SetTarget(nullptr);
   }
@@ -149,7 +142,8 @@ void RenderSystem::RenderCamera(Camera& cam) {
   if (cam.m_ClearFlags || drawInto != target) device_->Clear(cam.m_BackgroundColor);
 
   Vector3 camPos = cam.GetTransform()->Position();
-  std::vector<DrawEntry> entries;
+  std::vector<DrawEntry>& entries = drawLists_[cameraDepth_];
+  entries.clear();
   std::size_t index = 0;
   app_.GetWorld().ForEachActiveComponent([&](Component* c) {
     auto* r = dynamic_cast<Renderer*>(c);

@@ -18,6 +18,7 @@
 namespace Vanto {
 
 class Camera;
+class Renderer;
 class Material;
 class Sprite;
 class Transform;
@@ -92,6 +93,15 @@ private:
   void SetTarget(RenderTexture* target);
   void DrawBars();
 
+  // Farther from the camera first; the camera looks along +z.
+  struct DrawEntry {
+    Renderer* renderer;
+    int layerValue;
+    int order;
+    float z;
+    std::size_t index;
+  };
+
   App& app_;
   std::unique_ptr<RenderDevice> device_;
   std::vector<RenderOverlay*> overlays_;
@@ -103,6 +113,11 @@ private:
   Color ambient_ = Color::White();
   int camerasDrawn_ = 0;
   int cameraDepth_ = 0;
+  // Kept from frame to frame, so a frame's lists take no memory from the heap: the cameras, the
+  // overlays, and the draws of each depth of cameras drawn from inside others.
+  std::vector<Camera*> cameras_;
+  std::vector<RenderOverlay*> overlaysDrawn_;
+  std::vector<DrawEntry> drawLists_[5];
   std::optional<Rect> playArea_;
   Color barColor_ = Color::Black();
 };

@@ -85,7 +85,14 @@ void Canvas::UpdateRect() {
 
 std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
   std::vector<Graphic*> out;
-  std::vector<Transform*> stack{GetTransform()};
+  std::vector<Transform*> stack;
+  GraphicsInDrawOrder(out, stack);
+  return out;
+}
+
+void Canvas::GraphicsInDrawOrder(std::vector<Graphic*>& out, std::vector<Transform*>& stack) const {
+  out.clear();
+  stack.assign(1, GetTransform());
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
@@ -96,7 +103,6 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
     for (int i = t->ChildCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
   }
   for (std::size_t i = 0; i < out.size(); ++i) out[i]->Depth(int(i));
-  return out;
 }
 
 void Canvas::ForceUpdateCanvases() { UISystem::ForceUpdate(); }

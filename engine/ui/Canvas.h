@@ -53,6 +53,8 @@ public:
   void UpdateRect();
   // The enabled graphics of this canvas's tree in drawing order (first drawn first).
   std::vector<Graphic*> GraphicsInDrawOrder() const;
+  // The same into `out`, with `stack` for the walk (both cleared first, their memory kept).
+  void GraphicsInDrawOrder(std::vector<Graphic*>& out, std::vector<Transform*>& stack) const;
 
   // Settles every canvas's layout and graphics now.
   static void ForceUpdateCanvases();

@@ -51,11 +51,13 @@ void UISystem::Render() {
 }
 
 void UISystem::DrawOverlay(RenderSystem& rs) {
-  for (Canvas* canvas : SortedCanvases()) {
+  SortedCanvases(drawCanvases_);
+  for (Canvas* canvas : drawCanvases_) {
     // One guard per canvas: a graphic that throws costs the rest of its canvas this frame.
     Guarded([&] { return "drawing canvas '" + canvas->GetStagebit()->Name() + "'"; }, [&] {
       Camera* cam = canvas->EventCamera();
-      for (Graphic* g : canvas->GraphicsInDrawOrder()) {
+      canvas->GraphicsInDrawOrder(drawGraphics_, drawStack_);
+      for (Graphic* g : drawGraphics_) {
         UIDrawContext ctx;
         ctx.map = g->ScreenMap(cam);
         ctx.clipped = RectMask2D::ClipRectFor(g->GetTransform(), ctx.clip);
@@ -78,14 +80,21 @@ void UISystem::RemoveCanvas(Canvas* c) {
 
 std::vector<Canvas*> UISystem::SortedCanvases() const {
   std::vector<Canvas*> out;
+  SortedCanvases(out);
+  return out;
+}
+
+void UISystem::SortedCanvases(std::vector<Canvas*>& out) const {
+  out.clear();
   for (auto& r : canvases_)
     if (Canvas* c = r.Get(); c && c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+  const auto before = [](Canvas* a, Canvas* b) {
     int la = SortingLayerValue(a->SortingLayerName()), lb = SortingLayerValue(b->SortingLayerName());
     if (la != lb) return la < lb;
     return a->SortingOrder() < b->SortingOrder();
-  });
-  return out;
+  };
+  // Usually in order already; a stable sort takes a buffer from the heap each time.
+  if (!std::is_sorted(out.begin(), out.end(), before)) std::stable_sort(out.begin(), out.end(), before);
 }
 
 std::vector<Graphic*> UISystem::GraphicsAt(Vector2 screen) const {
@@ -117,8 +126,22 @@ void UISystem::QueueGraphic(Graphic* g) {
 
 void UISystem::Update() {
   Prune(canvases_);
-  for (auto& r : std::vector<Ref<Canvas>>(canvases_))
-    if (Canvas* c = r.Get(); c && c->IsActiveAndEnabled() && c->IsRootCanvas()) c->UpdateRect();
+  // A copy: placing a canvas may add or remove canvases. An update from inside one (a forced
+  // update) takes a copy of its own.
+  auto place = [](const std::vector<Ref<Canvas>>& canvases) {
+    for (auto& r : canvases)
+      if (Canvas* c = r.Get(); c && c->IsActiveAndEnabled() && c->IsRootCanvas()) c->UpdateRect();
+  };
+  if (updating_ == 0) {
+    struct Inside {
+      int& depth;
+      ~Inside() { --depth; }
+    } inside{++updating_};
+    updateCanvases_.assign(canvases_.begin(), canvases_.end());
+    place(updateCanvases_);
+  } else {
+    place(std::vector<Ref<Canvas>>(canvases_));
+  }
   RunLayout();
   RunGraphics();
 }

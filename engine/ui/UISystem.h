@@ -51,6 +51,7 @@ public:
   void RemoveCanvas(Canvas* c);
   // Active root canvases in drawing order: sorting layer, then sorting order, then creation.
   std::vector<Canvas*> SortedCanvases() const;
+  void SortedCanvases(std::vector<Canvas*>& out) const;
 
   // Raycast-target graphics under a screen point, the top-most first: later canvases before
   // earlier ones, later siblings before earlier ones, children before their parents.
@@ -74,6 +75,12 @@ private:
   std::vector<Ref<Graphic>> graphicQueue_;
   std::unordered_set<ObjectHandle> layoutQueued_, graphicQueued_;
   bool inLayout_ = false;
+  // Kept from frame to frame, so drawing and updating take no memory from the heap.
+  std::vector<Canvas*> drawCanvases_;
+  std::vector<Graphic*> drawGraphics_;
+  std::vector<Transform*> drawStack_;
+  std::vector<Ref<Canvas>> updateCanvases_;
+  int updating_ = 0;
   // The render system and this system live and go with the app, and nothing is drawn once
   // the app is being destroyed, so the overlay is never taken back.
   RenderSystem* overlayHost_ = nullptr;

@@ -1,15 +1,19 @@
 // Frame time of the software renderer at 540 x 960 drawing 200 sprites and 20 texts, and the
-// resident memory with the sample content loaded. The baseline is an empty frame (clear and
-// read nothing) measured in the same run.
+// resident memory with the sample content loaded. The baseline is the floor: each frame's draws
+// made again by plain calls from the textures already made, right after the frame itself.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/SdlFloor.h"
 #include "engine/core/Stagebit.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/null/NullPlatform.h"
@@ -62,28 +66,63 @@ struct BenchScene {
   }
 };
 
-std::vector<double> g_full, g_empty;
+std::vector<double> g_full, g_fullCpu, g_floor, g_sdlOnly, g_empty;
 
-void Measure(benchmark::State& state, bool content, std::vector<double>& out) {
-  BenchScene scene(content);
+// This thread's CPU time: a frame's own cost, without the time a loaded machine gives to others.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+std::string g_floorProblem;
+
+void Turn(BenchScene& scene, int f) {
+  // Sprites move every frame; texts stay, so they come from the cache.
+  for (std::size_t i = 0; i < scene.sprites.size(); i += 3) scene.sprites[i]->GetTransform()->LocalEulerAngles({0, 0, float(f)});
+}
+
+// Each frame and then its floor, so a burst of load on the machine falls on both.
+void BM_Frame200Sprites20Texts(benchmark::State& state) {
+  BenchScene scene(true);
   scene.app->Run(5);  // uploads and text blocks made
+  BenchFloor::SdlFloor floor(*scene.app);
+  for (int f = 0; f < 3; ++f) {
+    Turn(scene, 1000 + f * 17);
+    floor.Capture();
+    scene.app->Step();
+    if (std::string problem = floor.Check(); !problem.empty() && g_floorProblem.empty()) g_floorProblem = problem;
+  }
   for (auto _ : state) {
-    out.clear();
+    g_full.clear();
+    g_fullCpu.clear();
+    g_floor.clear();
+    g_sdlOnly.clear();
     for (int f = 0; f < 600; ++f) {
-      // Sprites move every frame; texts stay, so they come from the cache.
-      for (std::size_t i = 0; i < scene.sprites.size(); i += 3) {
-        auto* tr = scene.sprites[i]->GetTransform();
-        tr->LocalEulerAngles({0, 0, float(f)});
-      }
+      Turn(scene, f);
+      floor.Capture();
+      const double cpu0 = ThreadMs();
       auto t0 = std::chrono::steady_clock::now();
       scene.app->Step();
-      out.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      g_full.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      g_fullCpu.push_back(ThreadMs() - cpu0);
+      g_floor.push_back(floor.Replay());
+      if (f % 10 == 0) g_sdlOnly.push_back(floor.ReplayWithSdlOnly());
     }
   }
 }
 
-void BM_Frame200Sprites20Texts(benchmark::State& s) { Measure(s, true, g_full); }
-void BM_FrameEmpty(benchmark::State& s) { Measure(s, false, g_empty); }
+void BM_FrameEmpty(benchmark::State& state) {
+  BenchScene scene(false);
+  scene.app->Run(5);
+  for (auto _ : state) {
+    g_empty.clear();
+    for (int f = 0; f < 600; ++f) {
+      auto t0 = std::chrono::steady_clock::now();
+      scene.app->Step();
+      g_empty.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+}
 BENCHMARK(BM_FrameEmpty)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame200Sprites20Texts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -104,14 +143,24 @@ double ResidentMiB() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchReport::Main(argc, argv, [](const BenchReport::Results&) {
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results&) {
+    if (!g_floorProblem.empty()) {
+      // A floor that draws other pixels measures something else: no ratio from it.
+      std::fprintf(stderr, "render_bench: the floor's frame is not the engine's: %s\n", g_floorProblem.c_str());
+      std::exit(1);
+    }
     double p50 = Percentile(g_full, 0.5), p99 = Percentile(g_full, 0.99), empty = Percentile(g_empty, 0.5);
+    double floorP50 = Percentile(g_floor, 0.5);
     // The scene blends about six screens of pixels a frame (0.8 M of them rotated and filtered);
-    // the empty frame only clears one. Twenty empty frames (about 8 ms here) leave half of a
-    // 60 fps frame to the game.
-    BenchReport::Ratio("render_frame_p50_vs_empty", empty > 0 ? p50 / empty : 0, "<=", 20);
+    // what the engine adds to that is its scene walk, sorting, culling and the draws' set-up.
+    BenchReport::Ratio("render_frame_p50_vs_sdl_floor", floorP50 > 0 ? p50 / floorP50 : 0, "<=", 1.3);
+    BenchReport::Ratio("render_frame_p99_ms", p99, "<=", 8);
     BenchReport::Figure("render.frame_p50_200sprites_20texts_540x960", p50, "ms");
+    BenchReport::Figure("render.floor_p50_200sprites_20texts_540x960", floorP50, "ms");
+    // The same frames drawn with SDL's own copies alone (every tenth frame).
+    BenchReport::Figure("render.sdl_only_p50_200sprites_20texts_540x960", Percentile(g_sdlOnly, 0.5), "ms");
     BenchReport::Figure("render.frame_p99_200sprites_20texts_540x960", p99, "ms");
+    BenchReport::Figure("render.frame_p99_cpu_200sprites_20texts_540x960", Percentile(g_fullCpu, 0.99), "ms");
     BenchReport::Figure("render.frame_p50_empty_540x960", empty, "ms");
     BenchScene loaded(true);
     loaded.app->Run(2);

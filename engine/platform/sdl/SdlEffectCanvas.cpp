@@ -28,6 +28,16 @@ public:
     SDL_SetTextureAlphaMod(s, Byte(tint.a));
     SDL_FRect r{rect.x, rect.y, rect.width, rect.height};
     SDL_RenderCopyF(renderer_, s, nullptr, &r);
+    if (device_.Capturing()) {
+      SdlRenderDevice::PlainStep step;
+      step.kind = SdlRenderDevice::PlainStep::Copy;
+      step.texture = s;
+      step.hasSource = false;
+      step.dest = r;
+      step.colour = {Byte(tint.r), Byte(tint.g), Byte(tint.b), Byte(tint.a)};
+      step.blend = blend == EffectBlend::Replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+      device_.Note(std::move(step));
+    }
     SDL_SetTextureBlendMode(s, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(s, 255, 255, 255);
     SDL_SetTextureAlphaMod(s, 255);
@@ -55,6 +65,13 @@ public:
       v.push_back({{e.position.x, e.position.y}, {Byte(e.color.r), Byte(e.color.g), Byte(e.color.b), Byte(e.color.a)}, {0, 0}});
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), indices.data(), int(indices.size()));
+    if (device_.Capturing()) {
+      SdlRenderDevice::PlainStep step;
+      step.kind = SdlRenderDevice::PlainStep::Geometry;
+      step.vertices = std::move(v);
+      step.indices = indices;
+      device_.Note(std::move(step));
+    }
   }
 
   bool OffersPixels() override { return Software(); }

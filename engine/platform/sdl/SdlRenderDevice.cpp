@@ -144,18 +144,73 @@ bool SdlRenderDevice::CopyExOnSurface(const std::uint8_t* pixels, int pixelWidth
                                       SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod) {
   // Only onto the offscreen surface itself, unclipped and unscaled.
   if (!pixels || !SurfaceDirect()) return false;
-  return SoftBlend::CopyEx(surface_, renderer_, pixels, pixelWidth, entry ? &entry->blocks : nullptr, src, dst, center, angle, flipX, flipY, mod);
+  const SoftBlend::BlockMap* blocks = entry ? &entry->blocks : nullptr;
+  if (!SoftBlend::CopyEx(surface_, renderer_, pixels, pixelWidth, blocks, src, dst, center, angle, flipX, flipY, mod)) return false;
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::SurfaceCopyEx;
+    step.pixels = pixels;
+    step.pixelWidth = pixelWidth;
+    step.blocks = blocks;
+    step.source = src;
+    step.dest = dst;
+    step.center = center;
+    step.angle = angle;
+    step.flip = SDL_RendererFlip((flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0));
+    step.mod = mod;
+    Note(std::move(step));
+  }
+  return true;
 }
 
 bool SdlRenderDevice::CopyNearOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                                         Color mod) {
   if (!pixels || !SurfaceDirect()) return false;
-  return SoftBlend::CopyNear(surface_, renderer_, pixels, pixelWidth, entry ? &entry->blocks : nullptr, src, dst, mod);
+  const SoftBlend::BlockMap* blocks = entry ? &entry->blocks : nullptr;
+  if (!SoftBlend::CopyNear(surface_, renderer_, pixels, pixelWidth, blocks, src, dst, mod)) return false;
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::SurfaceCopyNear;
+    step.pixels = pixels;
+    step.pixelWidth = pixelWidth;
+    step.blocks = blocks;
+    step.source = src;
+    step.dest = dst;
+    step.mod = mod;
+    Note(std::move(step));
+  }
+  return true;
+}
+
+bool SdlRenderDevice::FlatOnSurface(const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst, Color mod) {
+  std::uint32_t texel = 0;
+  if (!entry || !SurfaceDirect() || !SoftBlend::FlatSource(entry->blocks, src, &texel)) return false;
+  SoftBlend::FlatCopy(surface_, renderer_, texel, dst, mod);
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::SurfaceFlat;
+    step.texel = texel;
+    step.source = src;
+    step.dest = dst;
+    step.mod = mod;
+    Note(std::move(step));
+  }
+  return true;
 }
 
 bool SdlRenderDevice::CoverageOnSurface(const SdlText::Block& b, const SDL_FRect& dst, SDL_Color c) {
   if (!SurfaceDirect() || b.coverage.empty()) return false;
   SoftBlend::Coverage(surface_, renderer_, b.coverage.data(), b.width, b.height, dst, c);
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::SurfaceCoverage;
+    step.pixels = b.coverage.data();
+    step.pixelWidth = b.width;
+    step.pixelHeight = b.height;
+    step.dest = dst;
+    step.colour = c;
+    Note(std::move(step));
+  }
   return true;
 }
 
@@ -207,7 +262,14 @@ SDL_Texture* SdlRenderDevice::TargetFor(RenderTexture* rt) {
 }
 
 void SdlRenderDevice::ApplyTarget(RenderTexture* rt) {
-  SDL_SetRenderTarget(renderer_, rt ? TargetFor(rt) : nullptr);
+  SDL_Texture* t = rt ? TargetFor(rt) : nullptr;
+  SDL_SetRenderTarget(renderer_, t);
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::Target;
+    step.texture = t;
+    Note(std::move(step));
+  }
 }
 
 void SdlRenderDevice::BeginFrame(int, int) {
@@ -285,11 +347,24 @@ void SdlRenderDevice::FillNow(Rect area, Color c) {
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_RenderFillRect(renderer_, &r);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::Fill;
+    step.area = r;
+    step.colour = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+    Note(std::move(step));
+  }
 }
 
 void SdlRenderDevice::ClearNow(Color c) {
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_RenderClear(renderer_);
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::Clear;
+    step.colour = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+    Note(std::move(step));
+  }
 }
 
 SdlRenderDevice::Look SdlRenderDevice::LookOf(const Material* m) {
@@ -333,6 +408,8 @@ void SdlRenderDevice::DrawRenderTextureNow(const DrawQuad& q, RenderTexture& rt)
   SDL_RenderCopyExF(renderer_, tex, &src, &dst, double(q.angle), &center, flip);
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
+  NoteCopy(tex, &src, &dst, double(q.angle), center, flip, {Byte(q.color.r), Byte(q.color.g), Byte(q.color.b), Byte(q.color.a)},
+           SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
@@ -367,11 +444,14 @@ void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
     // 1:1, or a raster within a pixel of the drawn size (an SVG rasterised for this size keeps
     // its aspect, the layout may not): nearest pixels, instead of a filtered stretch.
     if (!transformed && CopyNearOnSurface(pixels, pixelWidth, from, src, to, mod)) return;
+    // A stretched picture of one colour (a panel's middle, a shade over the screen).
+    if (!transformed && FlatOnSurface(from, src, to, mod)) return;
     SDL_Texture* tex = DeviceTexture(*from, pixels);
     if (!tex) return;
     SDL_SetTextureColorMod(tex, Byte(mod.r), Byte(mod.g), Byte(mod.b));
     SDL_SetTextureAlphaMod(tex, Byte(mod.a));
     SDL_RenderCopyExF(renderer_, tex, &src, &to, double(q.angle), &center, flip);
+    NoteCopy(tex, &src, &to, double(q.angle), center, flip, {Byte(mod.r), Byte(mod.g), Byte(mod.b), Byte(mod.a)}, SDL_BLENDMODE_BLEND);
   };
   if (look.outline) {
     float actualS = 1;
@@ -415,12 +495,17 @@ void SdlRenderDevice::DrawTextNow(const TextDraw& t) {
   if (software_) {
     SDL_Color c{Byte(t.color.r), Byte(t.color.g), Byte(t.color.b), Byte(t.color.a)};
     if (CoverageOnSurface(*b, dst, c)) return;
-    if (SDL_Texture* tinted = text_->Tinted(*b, c, BlendFormat())) SDL_RenderCopyF(renderer_, tinted, nullptr, &dst);
+    if (SDL_Texture* tinted = text_->Tinted(*b, c, BlendFormat())) {
+      SDL_RenderCopyF(renderer_, tinted, nullptr, &dst);
+      NoteCopy(tinted, nullptr, &dst, 0, {}, SDL_FLIP_NONE, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND);
+    }
     return;
   }
   SDL_SetTextureColorMod(b->texture, Byte(t.color.r), Byte(t.color.g), Byte(t.color.b));
   SDL_SetTextureAlphaMod(b->texture, Byte(t.color.a));
   SDL_RenderCopyF(renderer_, b->texture, nullptr, &dst);
+  NoteCopy(b->texture, nullptr, &dst, 0, {}, SDL_FLIP_NONE, {Byte(t.color.r), Byte(t.color.g), Byte(t.color.b), Byte(t.color.a)},
+           SDL_BLENDMODE_BLEND);
 }
 
 Vector2 SdlRenderDevice::MeasureText(const std::string& text, const TextStyle& style, float maxWidth) {
@@ -438,6 +523,7 @@ void SdlRenderDevice::Blit(RenderTexture* src, RenderTexture* dst, const Materia
   SDL_SetTextureAlphaMod(s, 255);
   SDL_RenderCopy(renderer_, s, nullptr, nullptr);
   SDL_SetTextureBlendMode(s, SDL_BLENDMODE_BLEND);
+  NoteCopy(s, nullptr, nullptr, 0, {}, SDL_FLIP_NONE, {255, 255, 255, 255}, SDL_BLENDMODE_NONE);
   ApplyTarget(current_);
 }
 
@@ -485,7 +571,30 @@ void SdlRenderDevice::EndFrame() {
   }
   ApplyTarget(nullptr);
   SDL_RenderPresent(renderer_);
+  if (capture_) {
+    PlainStep step;
+    step.kind = PlainStep::Present;
+    Note(std::move(step));
+  }
   text_->EndFrame();
+}
+
+void SdlRenderDevice::NoteCopy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst, double angle, SDL_FPoint center,
+                               SDL_RendererFlip flip, SDL_Color mod, SDL_BlendMode blend) {
+  if (!capture_) return;
+  PlainStep step;
+  step.kind = PlainStep::Copy;
+  step.texture = texture;
+  step.hasSource = src != nullptr;
+  if (src) step.source = *src;
+  step.hasDest = dst != nullptr;
+  if (dst) step.dest = *dst;
+  step.angle = angle;
+  step.center = center;
+  step.flip = flip;
+  step.colour = mod;
+  step.blend = blend;
+  Note(std::move(step));
 }
 
 SDL_Renderer* SdlRenderDevice::Sdl() {

@@ -50,6 +50,39 @@ public:
   SdlText& Text() { return *text_; }
   std::size_t CachedTextures() const { return textures_.size(); }
 
+  // One step of a frame as it reaches the pixels: an SDL call with the state it is made in, or
+  // one of the device's own blends onto the offscreen surface. A frame's steps drawn again in
+  // order into the same renderer give the same pixels, with none of the engine's work.
+  struct PlainStep {
+    enum Kind : std::uint8_t { Target, Clear, Fill, Copy, Geometry, SurfaceCopyEx, SurfaceCopyNear, SurfaceFlat, SurfaceCoverage, Present };
+    Kind kind = Clear;
+    SDL_Texture* texture = nullptr;        // Target: the target (null: the screen); Copy: the source
+    const std::uint8_t* pixels = nullptr;  // surface blends: RGBA pixels, or a text's coverage
+    int pixelWidth = 0, pixelHeight = 0;
+    const SoftBlend::BlockMap* blocks = nullptr;
+    std::uint32_t texel = 0;  // SurfaceFlat: the source's one colour
+    bool hasSource = true, hasDest = true;  // Copy: false for the whole texture, the whole target
+    SDL_Rect source{};
+    SDL_FRect dest{};
+    SDL_Rect area{};  // Fill
+    SDL_FPoint center{};
+    double angle = 0;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Color colour{255, 255, 255, 255};  // colour and alpha mod of a copy; the draw colour
+    Color mod = Color::White();            // surface blends
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> vertices;  // Geometry
+    std::vector<int> indices;
+  };
+  // Appends the steps of what is drawn from now on to `steps`; null stops.
+  void CaptureSteps(std::vector<PlainStep>* steps) { capture_ = steps; }
+  void Note(PlainStep step) {
+    if (capture_) capture_->push_back(std::move(step));
+  }
+  bool Capturing() const { return capture_ != nullptr; }
+  // The offscreen surface (null in a window).
+  SDL_Surface* Surface() const { return surface_; }
+
 private:
   // What a material changes in a quad's drawing.
   struct Look {
@@ -75,6 +108,8 @@ private:
   void FillNow(Rect area, Color color);
   // Draws what was recorded and draws directly for the rest of the frame.
   void Play();
+  void NoteCopy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst, double angle, SDL_FPoint center, SDL_RendererFlip flip,
+                SDL_Color mod, SDL_BlendMode blend);
 
   enum Variant { Plain, Grey, Silhouette };
   struct Uploaded {
@@ -100,6 +135,9 @@ private:
   // does not apply.
   bool CopyNearOnSurface(const std::uint8_t* pixels, int pixelWidth, const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst,
                          Color mod);
+  // A stretched copy of a source of one colour onto the offscreen surface; false when it does not
+  // apply.
+  bool FlatOnSurface(const Uploaded* entry, const SDL_Rect& src, const SDL_FRect& dst, Color mod);
   // A text block's coverage in one colour straight onto the offscreen surface; false when it
   // does not apply.
   bool CoverageOnSurface(const SdlText::Block& block, const SDL_FRect& dst, SDL_Color color);
@@ -127,6 +165,7 @@ private:
   std::uint64_t framesSkipped_ = 0;
   bool drawsRenderTexture_ = false;  // this frame shows a render texture: never skipped
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::vector<PlainStep>* capture_ = nullptr;
 };
 
 }  // namespace Vanto

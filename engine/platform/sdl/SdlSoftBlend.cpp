@@ -161,10 +161,14 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
 
   const PixelBlend blend(mod);
   if (blend.ma == 0) return true;
-  const std::uint8_t* kinds = blocks && !blocks->kind.empty() ? blocks->kind.data() : nullptr;
+  // Locals, not reads through the arguments: the pixel writes below may alias anything, so the
+  // compiler would read those again for every pixel.
+  const std::uint8_t* const kinds = blocks && !blocks->kind.empty() ? blocks->kind.data() : nullptr;
+  const std::uint32_t* const colours = kinds ? blocks->colour.data() : nullptr;
   const std::size_t blocksWide = blocks ? std::size_t(blocks->blocksWide) : 0;
   const std::size_t stride = std::size_t(pixelWidth) * 4;
-  const std::uint8_t* base = pixels + std::size_t(src.y) * stride + std::size_t(src.x) * 4;
+  const std::int64_t sx = src.x, sy = src.y, sw1 = src.w - 1, sh1 = src.h - 1;
+  const std::uint8_t* base = pixels + std::size_t(sy) * stride + std::size_t(sx) * 4;
   const auto fix = [](double v) { return std::int64_t(std::llround(v * 65536.0)); };
   const std::int64_t dbx = fix(bx), dby = fix(by);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -188,7 +192,7 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
     int from = std::max(x0, int(lo)), to = std::min(x1, int(hi));
     std::int64_t tx = fix(rowX + bx * from), ty = fix(rowY + by * from);
     // The inside of a row is one run: trim its ends exactly, then no pixel needs a test.
-    auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && (x >> 16) < src.w - 1 && (y >> 16) < src.h - 1; };
+    auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && (x >> 16) < sw1 && (y >> 16) < sh1; };
     for (; from <= to && !inside(tx, ty); ++from) tx += dbx, ty += dby;
     while (to >= from && !inside(tx + (to - from) * dbx, ty + (to - from) * dby)) --to;
     if (from > to) continue;
@@ -196,11 +200,11 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
     for (int px = from; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
       std::int64_t ix = tx >> 16, iy = ty >> 16;
       std::uint32_t v;
-      std::size_t block = kinds ? std::size_t((src.y + iy) >> 3) * blocksWide + std::size_t((src.x + ix) >> 3) : 0;
+      std::size_t block = kinds ? std::size_t((sy + iy) >> 3) * blocksWide + std::size_t((sx + ix) >> 3) : 0;
       std::uint8_t kind = kinds ? kinds[block] : std::uint8_t(kMixed);
       if (kind == kTransparent) continue;
       if (kind == kFlat) {
-        v = blocks->colour[block];
+        v = colours[block];
       } else {
         const std::uint8_t* p0 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
         std::uint32_t c00, c01, c10, c11;
@@ -234,7 +238,9 @@ bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t
   if (x0 >= x1 || y0 >= y1) return true;
   // The source column of each target column when the widths differ (the one extra or missing
   // column falls where the rounding puts it).
-  std::vector<int> column;
+  // Kept per thread: a copy a pixel off its raster's size is common, an allocation each time is not needed.
+  thread_local std::vector<int> column;
+  column.clear();
   if (dw != src.w) {
     column.resize(std::size_t(x1 - x0));
     for (int x = x0; x < x1; ++x) column[std::size_t(x - x0)] = src.x + std::min(src.w - 1, int((std::int64_t(x - dx) * src.w) / dw));
@@ -289,6 +295,76 @@ bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return true;
+}
+
+bool FlatSource(const BlockMap& blocks, const SDL_Rect& src, std::uint32_t* texel) {
+  if (blocks.kind.empty() || src.w < 1 || src.h < 1 || src.x < 0 || src.y < 0) return false;
+  const int bx0 = src.x >> 3, bx1 = (src.x + src.w - 1) >> 3, by0 = src.y >> 3, by1 = (src.y + src.h - 1) >> 3;
+  const std::size_t bw = std::size_t(blocks.blocksWide);
+  if (bx1 >= blocks.blocksWide || std::size_t(by1 + 1) * bw > blocks.kind.size()) return false;
+  // A big flat area is rare in mixed pictures: the first block that is not flat ends the scan.
+  // A clear source (its texels' colours may differ) draws nothing: it counts as clear black.
+  const std::size_t at = std::size_t(by0) * bw + std::size_t(bx0);
+  const std::uint8_t kind = blocks.kind[at];
+  if (kind != kFlat && kind != kTransparent) return false;
+  const std::uint32_t first = kind == kFlat ? blocks.colour[at] : 0;
+  for (int by = by0; by <= by1; ++by)
+    for (int bx = bx0; bx <= bx1; ++bx) {
+      const std::size_t i = std::size_t(by) * bw + std::size_t(bx);
+      if (blocks.kind[i] != kind || (kind == kFlat && blocks.colour[i] != first)) return false;
+    }
+  *texel = first;
+  return true;
+}
+
+void FlatCopy(SDL_Surface* surface, SDL_Renderer* flushFirst, std::uint32_t texel, const SDL_FRect& dst, Color mod) {
+  // Whole pixels, as the renderer's own copy places and sizes them.
+  const int dx = int(dst.x), dy = int(dst.y), dw = int(dst.w), dh = int(dst.h);
+  const int x0 = std::max(0, dx), x1 = std::min(surface->w, dx + dw), y0 = std::max(0, dy), y1 = std::min(surface->h, dy + dh);
+  if (x0 >= x1 || y0 >= y1) return;
+  const unsigned mr = Byte(mod.r), mg = Byte(mod.g), mb = Byte(mod.b), ma = Byte(mod.a);
+  unsigned s[4] = {texel & 0xff, texel >> 8 & 0xff, texel >> 16 & 0xff, texel >> 24};
+  // One table per channel from the target's value to the result.
+  std::uint8_t table[4][256];
+  bool copyWhole = false;
+  if ((mr & mg & mb & ma) == 255) {
+    // SDL's unmodulated blend (see PixelBlend).
+    const unsigned a = s[3];
+    if (a == 0) return;
+    copyWhole = a == 255;
+    for (unsigned d = 0; d < 256 && !copyWhole; ++d) {
+      for (int c = 0; c < 3; ++c) table[c][d] = std::uint8_t(((s[c] * a) >> 8) + ((d * (255 - a)) >> 8));
+      table[3][d] = std::uint8_t(((255 * a) >> 8) + ((d * (255 - a)) >> 8));
+    }
+  } else {
+    // SDL's modulated blit: modulate, premultiply, then over.
+    s[0] = s[0] * mr / 255, s[1] = s[1] * mg / 255, s[2] = s[2] * mb / 255, s[3] = s[3] * ma / 255;
+    const unsigned a = s[3];
+    if (a == 0) return;  // the target stays as it is
+    if (a < 255)
+      for (int c = 0; c < 3; ++c) s[c] = s[c] * a / 255;
+    for (unsigned d = 0; d < 256; ++d)
+      for (int c = 0; c < 4; ++c) table[c][d] = std::uint8_t(s[c] + (255 - a) * d / 255);
+  }
+  SDL_RenderFlush(flushFirst);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  auto* out = static_cast<std::uint8_t*>(surface->pixels);
+  const std::uint32_t whole = s[0] | s[1] << 8 | s[2] << 16 | s[3] << 24;
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* d = out + std::size_t(y) * std::size_t(surface->pitch) + std::size_t(x0) * 4;
+    if (copyWhole) {
+      auto* px = reinterpret_cast<std::uint32_t*>(d);
+      std::fill(px, px + (x1 - x0), whole);
+      continue;
+    }
+    for (int x = x0; x < x1; ++x, d += 4) {
+      d[0] = table[0][d[0]];
+      d[1] = table[1][d[1]];
+      d[2] = table[2][d[2]];
+      d[3] = table[3][d[3]];
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 void Coverage(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* coverage, int width, int height, const SDL_FRect& dst,

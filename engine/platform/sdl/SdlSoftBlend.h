@@ -36,6 +36,12 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
 // A copy within a pixel of 1:1, by nearest pixels; false when it does not apply.
 bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* pixels, int pixelWidth, const BlockMap* blocks,
               const SDL_Rect& src, const SDL_FRect& dst, Color mod);
+// Whether the texels of `src` are one colour (`texel`, RGBA), by the block classes.
+bool FlatSource(const BlockMap& blocks, const SDL_Rect& src, std::uint32_t* texel);
+// An unrotated copy of a source of one colour, stretched: the pixels SDL's stretched copy gives
+// (every pixel of the whole-pixel target rectangle the colour, modulated and blended as SDL's
+// blit does), without its temporary surfaces and filtering.
+void FlatCopy(SDL_Surface* surface, SDL_Renderer* flushFirst, std::uint32_t texel, const SDL_FRect& dst, Color mod);
 // Coverage (`width` x `height` alpha bytes) in one colour, blended as SDL blends the tinted
 // copy of it.
 void Coverage(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* coverage, int width, int height, const SDL_FRect& dst,

@@ -29,7 +29,7 @@ using LoomAction = std::function<void(const Vanto::Boxed& param)>;
 // its own; a larger one goes to the heap. It takes the item's parameter, or no argument.
 class LoomTask {
 public:
-  static constexpr std::size_t inlineSize = 64;
+  static constexpr std::size_t inlineSize = 56;  // with the table pointer: one 64-byte line
 
   LoomTask() = default;
   template <class F, class D = std::decay_t<F>>
@@ -140,9 +140,7 @@ public:
   static void QueueOnMainThread(LoomAction action) { QueueOnMainThread(std::move(action), {}); }
   static void QueueOnMainThread(LoomAction action, Vanto::Boxed param);
   static void QueueOnMainThread(LoomAction action, Vanto::Boxed param, float time);
-  static void QueueOnMainThread(std::function<void()> action) {
-    QueueOnMainThread([a = std::move(action)](const Vanto::Boxed&) { a(); }, {});
-  }
+  static void QueueOnMainThread(std::function<void()> action) { Post(std::move(action)); }
 
   // As QueueOnMainThread(action), in the same order as the actions queued through it: the
   // action (taking the parameter, here none, or no argument) is kept inside the queue's item,

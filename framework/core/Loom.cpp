@@ -151,11 +151,11 @@ Loom* Loom::lockCurrent(std::unique_lock<std::mutex>& lock) {
 }
 
 // The lock is held while appending, so the dispatcher cannot go away under a worker thread.
-bool Loom::enqueue(LoomTask&& action, Vanto::Boxed&& param) {
+bool Loom::enqueue(LoomTask&& task) {
   std::unique_lock<std::mutex> lock;
   Loom* loom = lockCurrent(lock);
   if (!loom) return false;
-  loom->_actions.emplace_back(std::move(action), std::move(param));
+  loom->_actions.push_back(std::move(task));
   return true;
 }
 
@@ -173,21 +173,42 @@ bool Loom::enqueueDelayed(LoomAction&& action, Vanto::Boxed&& param, float time)
 namespace {
 constexpr const char* kDropped = "Loom: no main-thread dispatcher is running; the action is dropped";
 
+struct WithParam {
+  LoomAction action;
+  Vanto::Boxed param;
+  void operator()() const { action(param); }
+};
+static_assert(LoomTask::storesInline<WithParam>(), "an action with its parameter queues without a second allocation");
+
 // An empty action stays empty (and is skipped when its turn comes).
-LoomTask toTask(LoomAction&& action) { return action ? LoomTask(std::move(action)) : LoomTask(); }
+LoomTask toTask(LoomAction&& action, Vanto::Boxed&& param) {
+  return action ? LoomTask(WithParam{std::move(action), std::move(param)}) : LoomTask();
+}
 }  // namespace
 
 void Loom::post(LoomTask&& task) {
-  if (!enqueue(std::move(task), {})) Vanto::Debug::LogError(kDropped);
+  if (!enqueue(std::move(task))) Vanto::Debug::LogError(kDropped);
+}
+
+void Loom::postInPlace(TaskBuilder build, void* source) {
+  {
+    std::unique_lock<std::mutex> lock;
+    if (Loom* loom = lockCurrent(lock)) {
+      // Only a move that cannot throw runs under the lock; a failed allocation leaves no item.
+      build(loom->_actions.emplace_back(), source);
+      return;
+    }
+  }
+  Vanto::Debug::LogError(kDropped);
 }
 
 void Loom::QueueOnMainThread(LoomAction action, Vanto::Boxed param) {
-  if (!enqueue(toTask(std::move(action)), std::move(param))) Vanto::Debug::LogError(kDropped);
+  if (!enqueue(toTask(std::move(action), std::move(param)))) Vanto::Debug::LogError(kDropped);
 }
 
 void Loom::QueueOnMainThread(LoomAction action, Vanto::Boxed param, float time) {
   bool queued = time != 0 ? enqueueDelayed(std::move(action), std::move(param), time)
-                          : enqueue(toTask(std::move(action)), std::move(param));
+                          : enqueue(toTask(std::move(action), std::move(param)));
   if (!queued) Vanto::Debug::LogError(kDropped);
 }
 
@@ -219,7 +240,10 @@ void Loom::Update() {
     _currentActions.swap(_actions);  // runAll left it empty
   }
   // Actions queued while these run wait for the next frame.
-  runAll(_currentActions);
+  for (LoomTask& task : _currentActions) {
+    if (task) Vanto::Guarded("Loom action", [&] { task(); });
+  }
+  _currentActions.clear();
 
   {
     std::lock_guard lock(_delayedLock);

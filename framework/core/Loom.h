@@ -24,12 +24,15 @@ namespace Kordo {
 
 using LoomAction = std::function<void(const Vanto::Boxed& param)>;
 
-// An action as the queue keeps it: a callable stored inside the item itself when it is small
-// (up to inlineSize bytes and moving without throwing), so queuing it needs no allocation of
-// its own; a larger one goes to the heap. It takes the item's parameter, or no argument.
+// An action as the queue keeps it: a callable stored inside the task itself when it is small
+// (up to inlineSize bytes, pointer-aligned, moving without throwing), so queuing it needs no
+// allocation of its own; a larger one goes to the heap. It takes no argument, or a parameter
+// that is then none.
 class LoomTask {
 public:
-  static constexpr std::size_t inlineSize = 56;  // with the table pointer: one 64-byte line
+  // Room for an action with its parameter (LoomAction and Boxed), and so for the ads
+  // callbacks' closures (the proxy and an id).
+  static constexpr std::size_t inlineSize = 72;
 
   LoomTask() = default;
   template <class F, class D = std::decay_t<F>>
@@ -58,18 +61,30 @@ public:
   ~LoomTask() { reset(); }
 
   explicit operator bool() const { return ops_ != nullptr; }
-  void operator()(const Vanto::Boxed& param) { ops_->invoke(buf_, param); }
+  void operator()() { ops_->invoke(buf_); }
+
+  // Whether a callable of type D lives inside the task (and so moves without throwing).
+  template <class D>
+  static constexpr bool storesInline() {
+    return fitsInline<D>();
+  }
+  // Makes an empty task hold a D moved from *source; for D that storesInline.
+  template <class D>
+  static void moveInto(LoomTask& to, void* source) noexcept {
+    ::new (static_cast<void*>(to.buf_)) D(std::move(*static_cast<D*>(source)));
+    to.ops_ = &opsFor<D, true>;
+  }
 
 private:
   struct Ops {
-    void (*invoke)(void* self, const Vanto::Boxed& param);
+    void (*invoke)(void* self);
     void (*relocate)(void* to, void* from) noexcept;  // leaves `from` destroyed
     void (*destroy)(void* self) noexcept;
   };
 
   template <class D>
   static constexpr bool fitsInline() {
-    return sizeof(D) <= inlineSize && alignof(D) <= alignof(std::max_align_t) &&
+    return sizeof(D) <= inlineSize && alignof(D) <= alignof(void*) &&
            std::is_nothrow_move_constructible_v<D>;
   }
   template <class D, bool Inline>
@@ -78,9 +93,9 @@ private:
     else return **std::launder(static_cast<D**>(p));
   }
   template <class D, bool Inline>
-  static void invoke(void* p, const Vanto::Boxed& param) {
-    if constexpr (std::is_invocable_v<D&, const Vanto::Boxed&>) get<D, Inline>(p)(param);
-    else get<D, Inline>(p)();
+  static void invoke(void* p) {
+    if constexpr (std::is_invocable_v<D&>) get<D, Inline>(p)();
+    else get<D, Inline>(p)(Vanto::Boxed());
   }
   template <class D, bool Inline>
   static void relocate(void* to, void* from) noexcept {
@@ -104,13 +119,8 @@ private:
     if (ops_) std::exchange(ops_, nullptr)->destroy(buf_);
   }
 
-  alignas(std::max_align_t) unsigned char buf_[inlineSize];
+  alignas(void*) unsigned char buf_[inlineSize];
   const Ops* ops_ = nullptr;
-};
-
-struct NoDelayedQueueItem {
-  LoomTask action;
-  Vanto::Boxed param;
 };
 
 struct DelayedQueueItem {
@@ -143,11 +153,20 @@ public:
   static void QueueOnMainThread(std::function<void()> action) { Post(std::move(action)); }
 
   // As QueueOnMainThread(action), in the same order as the actions queued through it: the
-  // action (taking the parameter, here none, or no argument) is kept inside the queue's item,
+  // action (taking no argument, or the parameter, here none) is kept inside the queue's task,
   // so a small one (a few pointers and short texts) is queued without an allocation.
   template <class F>
   static void Post(F&& action) {
-    post(LoomTask(std::forward<F>(action)));
+    using D = std::decay_t<F>;
+    if constexpr (!LoomTask::storesInline<D>()) {
+      post(LoomTask(std::forward<F>(action)));
+    } else if constexpr (std::is_lvalue_reference_v<F>) {
+      D copy(action);
+      postInPlace(&LoomTask::moveInto<D>, &copy);
+    } else {
+      // Moved straight into the queue's item: the closure is not moved twice.
+      postInPlace(&LoomTask::moveInto<D>, &action);
+    }
   }
 
   // Runs the action on a worker thread, at most maxThreads at once: the caller sleeps in steps
@@ -164,19 +183,21 @@ public:
   void Update() override;
 
 private:
+  using TaskBuilder = void (*)(LoomTask& to, void* source) noexcept;
   static void post(LoomTask&& task);
+  static void postInPlace(TaskBuilder build, void* source);
   // Append under the queue's lock; false when there is no dispatcher to take the item.
-  static bool enqueue(LoomTask&& action, Vanto::Boxed&& param);
+  static bool enqueue(LoomTask&& task);
   static bool enqueueDelayed(LoomAction&& action, Vanto::Boxed&& param, float time);
   // Locks s_currentLock and returns the dispatcher (made first on the main thread).
   static Loom* lockCurrent(std::unique_lock<std::mutex>& lock);
 
   // Guarded by s_currentLock: a callback then takes one lock, not one to find the dispatcher
   // and another to append.
-  std::vector<NoDelayedQueueItem> _actions;
+  std::vector<LoomTask> _actions;
+  std::vector<LoomTask> _currentActions;
   std::vector<DelayedQueueItem> _delayed;
   std::vector<DelayedQueueItem> _currentDelayed;
-  std::vector<NoDelayedQueueItem> _currentActions;
   std::mutex _delayedLock;
   // The game time of the last frame, for items queued from threads that cannot read the clock.
   std::atomic<double> _now{0};

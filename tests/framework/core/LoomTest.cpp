@@ -152,7 +152,7 @@ TEST(Loom, WorkerResultsReachTheMainThreadThroughTheQueue) {
 
 namespace {
 
-// Moves may throw: kept on the heap rather than inside the queue's item.
+// Moves may throw: kept on the heap rather than inside the queue's task.
 struct ThrowingMove {
   std::shared_ptr<int> token;
   std::vector<int>* ran;
@@ -181,9 +181,11 @@ TEST(Loom, PostedAndQueuedActionsShareOneOrderAndEachRunsAndIsReleasedOnce) {
   constexpr int kItems = 300;
   for (int i = 0; i < kItems; ++i) {
     switch (i % 5) {
-      case 0:  // small: inside the item
-        Loom::Post([&ran, token, i] { ran.push_back(i); });
+      case 0: {  // small, kept inside the task; given as an lvalue, so copied
+        auto small = [&ran, token, i] { ran.push_back(i); };
+        Loom::Post(small);
         break;
+      }
       case 1: {  // move-only and too large for the item
         std::array<char, 200> pad{};
         Loom::Post([&ran, token, pad, p = std::make_unique<int>(i)] { ran.push_back(*p + pad[0]); });

@@ -20,7 +20,7 @@ fi
 if [ "$what" = tsan ] || [ "$what" = all ]; then
   # Threads: the mixer and the music worker, the main-thread queue, the plugin's simulation
   # worker and its answers, events raised from other threads.
-  threaded='^(SdlAudio|AudioMixer|AudioSourceTest|GameSounds|Events|Delegates|KDDirector|KDSingleton|Loom|AdsFixture|KDPluginSDKUtils|JniBridge|DesktopPluginConfig|Dialogs|HelpPanels|LevelChain)\.'
+  threaded='^(SdlAudio|AudioMixer|AudioSourceTest|GameSounds|Events|Delegates|KDDirector|KDSingleton|Loom|KDADSListener|AdsFixture|KDPluginSDKUtils|JniBridge|DesktopPluginConfig|Dialogs|HelpPanels|LevelChain)\.'
   cmake --preset tsan -DVANTO_BUILD_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target engine_tests framework_tests game_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -44,8 +44,8 @@ public:
 
 private:
   // Defined and used in the .cpp only.
-  template <class Call>
-  void post(Call call);
+  template <auto Callback, class... Args>
+  void post(Args&&... args);
   std::atomic<IKDADSListener*> m_Listener;
 };
 

@@ -106,6 +106,12 @@ bool Loom::initialized() {
 void Loom::Initialize() {
   Vanto::App* app = Vanto::App::Current();
   if (!app) return;  // not running, or not the main thread
+  {
+    // The common case, on every queued action: this app's dispatcher runs already. (The mark
+    // would tell the same, but finding it walks the app's systems with a dynamic_cast each.)
+    std::lock_guard lock(s_currentLock);
+    if (_current && _current->_app == app) return;
+  }
   if (!markRun(*app)) return;
   Vanto::Stagebit* go = Vanto::Stagebit::Create("Loom");
   go->AddComponent<Loom>();  // Awake makes it the current dispatcher
@@ -121,8 +127,10 @@ Loom* Loom::Current() {
 
 void Loom::Awake() {
   _now = Vanto::Time::GameTime();
-  if (Vanto::App* app = Vanto::App::Current()) markRun(*app);
+  Vanto::App* app = Vanto::App::Current();
+  if (app) markRun(*app);
   std::lock_guard lock(s_currentLock);
+  _app = app;
   _current = this;
 }
 
@@ -131,32 +139,77 @@ void Loom::OnDisable() {
   if (_current == this) _current = nullptr;
 }
 
-bool Loom::enqueue(NoDelayedQueueItem item, bool delayed, float time) {
-  bool onMainThread = Vanto::App::Current() != nullptr;
-  if (onMainThread) Initialize();
-  // Held while appending, so the dispatcher cannot go away under a worker thread.
-  std::lock_guard currentLock(s_currentLock);
-  Loom* loom = _current;
-  if (!loom) return false;
-  if (!delayed) {
-    std::lock_guard lock(loom->_actionsLock);
-    loom->_actions.push_back(std::move(item));
-  } else {
-    double now = onMainThread ? Vanto::Time::GameTime() : loom->_now.load();
-    std::lock_guard lock(loom->_delayedLock);
-    loom->_delayed.push_back({now + double(time), std::move(item.action), std::move(item.param)});
+Loom* Loom::lockCurrent(std::unique_lock<std::mutex>& lock) {
+  const Vanto::App* app = Vanto::App::Current();
+  lock = std::unique_lock(s_currentLock);
+  if (app && !(_current && _current->_app == app)) {
+    lock.unlock();
+    Initialize();
+    lock.lock();
   }
+  return _current;
+}
+
+// The lock is held while appending, so the dispatcher cannot go away under a worker thread.
+bool Loom::enqueue(LoomTask&& task) {
+  std::unique_lock<std::mutex> lock;
+  Loom* loom = lockCurrent(lock);
+  if (!loom) return false;
+  loom->_actions.push_back(std::move(task));
   return true;
 }
 
+bool Loom::enqueueDelayed(LoomAction&& action, Vanto::Boxed&& param, float time) {
+  bool onMainThread = Vanto::App::Current() != nullptr;
+  std::unique_lock<std::mutex> lock;
+  Loom* loom = lockCurrent(lock);
+  if (!loom) return false;
+  double now = onMainThread ? Vanto::Time::GameTime() : loom->_now.load();
+  std::lock_guard delayedLock(loom->_delayedLock);
+  loom->_delayed.push_back({now + double(time), std::move(action), std::move(param)});
+  return true;
+}
+
+namespace {
+constexpr const char* kDropped = "Loom: no main-thread dispatcher is running; the action is dropped";
+
+struct WithParam {
+  LoomAction action;
+  Vanto::Boxed param;
+  void operator()() const { action(param); }
+};
+static_assert(LoomTask::storesInline<WithParam>(), "an action with its parameter queues without a second allocation");
+
+// An empty action stays empty (and is skipped when its turn comes).
+LoomTask toTask(LoomAction&& action, Vanto::Boxed&& param) {
+  return action ? LoomTask(WithParam{std::move(action), std::move(param)}) : LoomTask();
+}
+}  // namespace
+
+void Loom::post(LoomTask&& task) {
+  if (!enqueue(std::move(task))) Vanto::Debug::LogError(kDropped);
+}
+
+void Loom::postInPlace(TaskBuilder build, void* source) {
+  {
+    std::unique_lock<std::mutex> lock;
+    if (Loom* loom = lockCurrent(lock)) {
+      // Only a move that cannot throw runs under the lock; a failed allocation leaves no item.
+      build(loom->_actions.emplace_back(), source);
+      return;
+    }
+  }
+  Vanto::Debug::LogError(kDropped);
+}
+
 void Loom::QueueOnMainThread(LoomAction action, Vanto::Boxed param) {
-  if (!enqueue({std::move(action), std::move(param)}, false, 0))
-    Vanto::Debug::LogError("Loom: no main-thread dispatcher is running; the action is dropped");
+  if (!enqueue(toTask(std::move(action), std::move(param)))) Vanto::Debug::LogError(kDropped);
 }
 
 void Loom::QueueOnMainThread(LoomAction action, Vanto::Boxed param, float time) {
-  if (!enqueue({std::move(action), std::move(param)}, time != 0, time))
-    Vanto::Debug::LogError("Loom: no main-thread dispatcher is running; the action is dropped");
+  bool queued = time != 0 ? enqueueDelayed(std::move(action), std::move(param), time)
+                          : enqueue(toTask(std::move(action), std::move(param)));
+  if (!queued) Vanto::Debug::LogError(kDropped);
 }
 
 void Loom::RunAsync(std::function<void()> action) {
@@ -183,12 +236,14 @@ void Loom::Update() {
   double now = Vanto::Time::GameTime();
   _now = now;
   {
-    std::lock_guard lock(_actionsLock);
-    _currentActions.clear();
-    _currentActions.swap(_actions);
+    std::lock_guard lock(s_currentLock);
+    _currentActions.swap(_actions);  // runAll left it empty
   }
   // Actions queued while these run wait for the next frame.
-  runAll(_currentActions);
+  for (LoomTask& task : _currentActions) {
+    if (task) Vanto::Guarded("Loom action", [&] { task(); });
+  }
+  _currentActions.clear();
 
   {
     std::lock_guard lock(_delayedLock);

@@ -1,7 +1,8 @@
 // What the hand-off of plugin callbacks to the main thread costs: 100 "onAdLoaded" callbacks
 // through the listener proxy and Loom (queued, then run by one frame's Loom update) against
 // the least such a hand-off needs (a locked vector of closures carrying the id, swapped out and
-// run), and the same calls made directly for scale.
+// run), and the same calls made directly for scale. Both queues call the listener through its
+// interface with the same copied id; the cases run interleaved and are compared by medians.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -52,11 +53,12 @@ void BM_ThroughLoom100(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(c.n);
 }
-BENCHMARK(BM_ThroughLoom100);
+BENCHMARK(BM_ThroughLoom100)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_PlainQueue100(benchmark::State& state) {
   Counter c;
   IKDADSListener* l = &c;
+  benchmark::DoNotOptimize(l);  // as in the proxy, the listener's type is not known at the call
   std::mutex lock;
   std::vector<std::function<void()>> queue, running;
   const std::string id = "rewardedvideo";
@@ -74,7 +76,7 @@ void BM_PlainQueue100(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(c.n);
 }
-BENCHMARK(BM_PlainQueue100);
+BENCHMARK(BM_PlainQueue100)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_Direct100(benchmark::State& state) {
   Counter c;
@@ -89,15 +91,16 @@ void BM_Direct100(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(c.n);
 }
-BENCHMARK(BM_Direct100);
+BENCHMARK(BM_Direct100)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchReport::Main(argc, argv, [](const BenchReport::Results& r) {
-    BenchReport::Figure("framework_ads_callback_through_loom", r.Ns("BM_ThroughLoom100") / kCallbacks, "ns");
-    BenchReport::Figure("framework_ads_callback_direct", r.Ns("BM_Direct100") / kCallbacks, "ns");
-    BenchReport::Ratio("framework_ads_callback_through_loom_vs_plain_queue",
-                       r.Ns("BM_ThroughLoom100") / r.Ns("BM_PlainQueue100"), "<=", 1.5);
+  return BenchReport::MainInterleaved(argc, argv, [](const BenchReport::Results& r) {
+    const double loom = r.Ns("BM_ThroughLoom100/repeats:9");
+    const double plain = r.Ns("BM_PlainQueue100/repeats:9");
+    BenchReport::Figure("framework_ads_callback_through_loom", loom / kCallbacks, "ns");
+    BenchReport::Figure("framework_ads_callback_direct", r.Ns("BM_Direct100/repeats:9") / kCallbacks, "ns");
+    BenchReport::Ratio("framework_ads_callback_through_loom_vs_plain_queue", loom / plain, "<=", 1.5);
   });
 }

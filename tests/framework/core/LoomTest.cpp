@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/core/Stagebit.h"
 #include "engine/core/Time.h"
 #include "tests/support/TestApp.h"
@@ -142,4 +148,109 @@ TEST(Loom, WorkerResultsReachTheMainThreadThroughTheQueue) {
   Loom::RunAsync([] { throw std::runtime_error("worker failed"); });
   for (int i = 0; i < 500 && Loom::numThreads() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(Loom::numThreads(), 0);
+}
+
+namespace {
+
+// Moves may throw: kept on the heap rather than inside the queue's task.
+struct ThrowingMove {
+  std::shared_ptr<int> token;
+  std::vector<int>* ran;
+  int id;
+  ThrowingMove(std::shared_ptr<int> t, std::vector<int>* r, int i) : token(std::move(t)), ran(r), id(i) {}
+  ThrowingMove(ThrowingMove&& o) noexcept(false) : token(std::move(o.token)), ran(o.ran), id(o.id) {}
+  void operator()() { ran->push_back(id); }
+};
+
+// Its move copies the token (a const member): a moved-from item left undestroyed leaks it.
+struct CopiesOnMove {
+  const std::shared_ptr<int> token;
+  std::vector<int>* ran;
+  int id;
+  void operator()(const Vanto::Boxed&) const { ran->push_back(id); }
+};
+
+}  // namespace
+
+TEST(Loom, PostedAndQueuedActionsShareOneOrderAndEachRunsAndIsReleasedOnce) {
+  VantoTest::TestApp t;
+  Loom::Initialize();
+  std::vector<int> ran;
+  auto token = std::make_shared<int>(0);  // every action holds a copy: counts the live ones
+  // Enough items to make the queue grow several times (items move as it does).
+  constexpr int kItems = 300;
+  for (int i = 0; i < kItems; ++i) {
+    switch (i % 5) {
+      case 0: {  // small, kept inside the task; given as an lvalue, so copied
+        auto small = [&ran, token, i] { ran.push_back(i); };
+        Loom::Post(small);
+        break;
+      }
+      case 1: {  // move-only and too large for the item
+        std::array<char, 200> pad{};
+        Loom::Post([&ran, token, pad, p = std::make_unique<int>(i)] { ran.push_back(*p + pad[0]); });
+        break;
+      }
+      case 2:  // through the action type, with its parameter
+        Loom::QueueOnMainThread([&ran, token](const Vanto::Boxed& v) { ran.push_back(v.AsInt()); }, Vanto::Boxed(i));
+        break;
+      case 3:
+        Loom::Post(ThrowingMove(token, &ran, i));
+        break;
+      case 4:
+        Loom::Post(CopiesOnMove{token, &ran, i});
+        break;
+    }
+  }
+  EXPECT_TRUE(ran.empty()) << "nothing runs before the frame";
+  EXPECT_EQ(token.use_count(), 1 + kItems);
+  t.Step();
+  std::vector<int> expected(kItems);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(ran, expected);
+  EXPECT_EQ(token.use_count(), 1) << "every action released after it ran";
+  t.Step();
+  EXPECT_EQ(ran.size(), std::size_t(kItems)) << "and runs only once";
+}
+
+TEST(Loom, AnActionQueuedByAnActionRunsInTheNextFrameAndAnEmptyOneIsSkipped) {
+  VantoTest::TestApp t;
+  Loom::Initialize();
+  Vanto::Debug::ClearCaptured();
+  std::vector<std::string> ran;
+  Loom::Post([&] {
+    ran.push_back("outer");
+    Loom::Post([&] { ran.push_back("posted inside"); });
+    Loom::QueueOnMainThread([&](const Vanto::Boxed&) { ran.push_back("queued inside"); }, {});
+  });
+  Loom::QueueOnMainThread(LoomAction());
+  Loom::Post([&] { ran.push_back("second"); });
+  t.Step();
+  EXPECT_EQ(ran, (std::vector<std::string>{"outer", "second"}));
+  t.Step();
+  EXPECT_EQ(ran, (std::vector<std::string>{"outer", "second", "posted inside", "queued inside"}));
+  EXPECT_FALSE(Vanto::Debug::Contains("Loom")) << "the empty action is no error";
+}
+
+TEST(Loom, ActionsThatCannotRunAreReleasedNotKept) {
+  auto token = std::make_shared<int>(0);
+  bool ran = false;
+  {
+    VantoTest::TestApp t;
+    Loom::Initialize();
+    Loom::Post([token, &ran] { ran = true; });
+    Loom::Post([token, &ran, pad = std::array<char, 200>{}] { ran = pad[0] == 0; });
+    EXPECT_EQ(token.use_count(), 3);
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(token.use_count(), 1) << "pending actions go with their app";
+
+  VantoTest::TestApp t;
+  Loom::Current()->Enabled(false);
+  Vanto::Debug::ClearCaptured();
+  Loom::Post([token, &ran] { ran = true; });
+  EXPECT_EQ(token.use_count(), 1) << "dropped at once without a dispatcher";
+  EXPECT_TRUE(Vanto::Debug::Contains("no main-thread dispatcher", Vanto::LogLevel::Error));
+  t.Step();
+  EXPECT_FALSE(ran);
 }

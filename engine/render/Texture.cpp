@@ -14,6 +14,7 @@
 #include "engine/core/ContentCheck.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Time.h"
 #include "engine/render/RasterCache.h"
 #include "engine/render/RenderSystem.h"
 
@@ -88,6 +89,34 @@ Color PixelImage::Pixel(int x, int y) const {
 
 void RegisterImageCodec(const ImageCodec& codec) { Codec() = codec; }
 const ImageCodec& GetImageCodec() { return Codec(); }
+
+namespace {
+
+std::mutex& GoneMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<Texture::GoneListener*>& GoneListeners() {
+  static std::vector<Texture::GoneListener*> listeners;
+  return listeners;
+}
+
+}  // namespace
+
+void Texture::AddGoneListener(GoneListener* listener) {
+  std::lock_guard lock(GoneMutex());
+  GoneListeners().push_back(listener);
+}
+
+void Texture::RemoveGoneListener(GoneListener* listener) {
+  std::lock_guard lock(GoneMutex());
+  std::erase(GoneListeners(), listener);
+}
+
+Texture::~Texture() {
+  std::lock_guard lock(GoneMutex());
+  for (GoneListener* l : GoneListeners()) l->TextureGone(id_);
+}
 
 Texture::Texture(PixelImage image)
     : id_(NextRenderResourceId()), width_(image.width), height_(image.height), base_(std::move(image)), baseReady_(true) {}
@@ -219,13 +248,34 @@ const PixelImage& Texture::BaseLocked() const {
     // Drawn as nothing from now on; the error is told once.
     Debug::LogError("SVG \"" + Path() + "\" could not be rasterised: " + (error.empty() ? "empty image" : error));
     base_ = PixelImage(width_, height_);
+    rasterFailed_ = true;
   }
   return base_;
 }
 
 const PixelImage& Texture::Pixels() const {
   std::lock_guard lock(mutex_);
+  lastUse_ = Time::FrameCount();
   return BaseLocked();
+}
+
+std::size_t Texture::ReleaseCopiesUnusedSince(std::int64_t frame) {
+  std::size_t bytes = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (svg_.empty() || lastUse_ >= frame || rasterFailed_) return 0;
+    if (!baseReady_ && exact_.empty() && rasters_.empty()) return 0;
+    bytes = base_.rgba.size();
+    for (auto& [size, img] : exact_) bytes += img.rgba.size();
+    for (auto& [step, img] : rasters_) bytes += img.rgba.size();
+    base_ = PixelImage();
+    baseReady_ = false;
+    exact_.clear();
+    rasters_.clear();
+  }
+  std::lock_guard lock(GoneMutex());
+  for (GoneListener* l : GoneListeners()) l->TextureGone(id_);
+  return bytes;
 }
 
 const PixelImage& Texture::PixelsForScale(float scale, float* actualScale) {
@@ -235,6 +285,7 @@ const PixelImage& Texture::PixelsForScale(float scale, float* actualScale) {
   }
   const int w = std::max(1, int(std::lround(width_ * scale))), h = std::max(1, int(std::lround(height_ * scale)));
   std::lock_guard lock(mutex_);
+  lastUse_ = Time::FrameCount();
   if (w == width_ && h == height_) {
     if (actualScale) *actualScale = 1;
     return BaseLocked();

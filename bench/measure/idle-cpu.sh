@@ -18,7 +18,8 @@ status=0
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 
 measure() {
-  local name=$1 scene=$2
+  local name=$1 scene=$2 started
+  started=$(date +%s.%N)
   start_window "$name" --scene "$scene" || { status=1; return; }
   sleep "$settle"
   local t0 t1 a b
@@ -28,6 +29,10 @@ measure() {
   b=$(cpu_ticks "$game_pid")
   t1=$(date +%s.%N)
   stop_window
+  # The frame rate over the whole run, start-up included: a still window keeps to 60 fps.
+  local frames
+  frames=$(sed -nE 's/^lwgame: ran ([0-9]+) frames.*/\1/p' "$game_log")
+  [ -n "$frames" ] && figure "idle_${name}_fps" "$(awk -v n="$frames" -v t0="$started" -v t1="$(date +%s.%N)" 'BEGIN { print n / (t1 - t0) }')" fps
   sed -nE "s/^lwgame: the window draws with SDL's (.*) renderer$/# $name: SDL's \1 renderer/p" "$game_log" >&2
   ratio "idle_cpu_${name}_percent" "$(awk -v a="$a" -v b="$b" -v hz="$tick" -v t0="$t0" -v t1="$t1" 'BEGIN { print 100 * (b - a) / hz / (t1 - t0) }')" '<=' 2
 }

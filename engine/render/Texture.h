@@ -140,6 +140,8 @@ private:
   // The SVG at w x h: from the disk cache, else rasterised (and stored there).
   std::optional<PixelImage> Rasterise(int w, int h, std::string& error) const;
   const PixelImage& BaseLocked() const;
+  // Whether w x h is one of the (at most kExactSizes) sizes rasterised exactly.
+  bool TakesExactSize(int w, int h) const;
 
   std::uint64_t id_;
   int width_ = 0, height_ = 0;

@@ -2,7 +2,9 @@
 # Resident memory of lwgame (VmRSS, and the peak VmHWM, in MiB):
 #   headless at the title after it settles, and at the title again after a soak: the whole game
 #   from a fresh start, then ROUNDS more rounds of every level from the card book
-#   (memory_after_soak_vs_title, goal <= 1.05);
+#   (memory_after_soak_vs_title, goal <= 1.05; memory_after_soak_vs_first_round: the growth
+#   over the rounds, at the title after the whole game and after the last round), with the
+#   anonymous part (the heap; the rest are pages of the program and its libraries);
 #   in a window under Xvfb on SDL's software renderer and on its OpenGL one (Mesa's llvmpipe
 #   there), with the share of the GL driver's libraries (the Rss of their mappings).
 # Prints RATIO and FIGURE lines; exit 77 when lwgame is not built (the window figures are left
@@ -16,8 +18,9 @@ settle=${SETTLE_SECONDS:-3}
 status=0
 
 mib() { awk -v k="$1" 'BEGIN { printf "%.2f", k / 1024 }'; }
-# "lwgame: memory LABEL: rss N KiB, peak M KiB" -> "N M" for the line whose label starts so.
-memory_of() { grep -F "lwgame: memory $2" "$1" | tail -1 | sed -E 's/.*rss ([0-9]+) KiB, peak ([0-9]+) KiB.*/\1 \2/'; }
+# "lwgame: memory LABEL: rss N KiB, peak M KiB (anon A KiB, ...)" -> "N M A" for the last line
+# whose label starts so.
+memory_of() { grep -F "lwgame: memory $2" "$1" | tail -1 | sed -E 's/.*rss ([0-9]+) KiB, peak ([0-9]+) KiB \(anon ([0-9]+) KiB.*/\1 \2 \3/'; }
 
 headless() {
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VANTO_LOG_QUIET=1 "$game" --headless --content "$content" --memory "$@"
@@ -25,7 +28,7 @@ headless() {
 
 # The title, settled: ten seconds of game time.
 headless --data-dir "$work/title" --scene Welcome --frames 600 >"$work/title.log" 2>&1
-read -r title_rss title_peak < <(memory_of "$work/title.log" "at the end")
+read -r title_rss title_peak title_anon < <(memory_of "$work/title.log" "at the end")
 if [ -z "${title_rss:-}" ]; then
   echo "memory: the title run told no memory:" >&2
   cat "$work/title.log" >&2
@@ -57,14 +60,20 @@ if ! headless --data-dir "$work/soak" "${soak[@]}" --frames 600 >"$work/soak.log
   grep -v '^lwgame: memory' "$work/soak.log" | tail -20 >&2
   exit 1
 fi
-read -r soak_rss soak_peak < <(memory_of "$work/soak.log" "at the end")
+read -r soak_rss soak_peak soak_anon < <(memory_of "$work/soak.log" "at the end")
+read -r first_rss _ < <(memory_of "$work/soak.log" "after play 2 of")
 grep -F 'lwgame: memory after play' "$work/soak.log" | sed 's/^/# /' >&2
 
 figure memory_title_headless_rss "$(mib "$title_rss")" MiB
 figure memory_title_headless_peak "$(mib "$title_peak")" MiB
+figure memory_title_headless_anon "$(mib "$title_anon")" MiB
 figure memory_after_soak_rss "$(mib "$soak_rss")" MiB
 figure memory_after_soak_peak "$(mib "$soak_peak")" MiB
+figure memory_after_soak_anon "$(mib "$soak_anon")" MiB
 ratio memory_after_soak_vs_title "$(awk -v a="$soak_rss" -v b="$title_rss" 'BEGIN { print a / b }')" '<=' 1.05
+if ((rounds > 0)) && [ -n "${first_rss:-}" ]; then
+  ratio memory_after_soak_vs_first_round "$(awk -v a="$soak_rss" -v b="$first_rss" 'BEGIN { print a / b }')" '<=' 1.05
+fi
 
 # The Rss of the mappings of the GL driver's libraries, in KiB.
 driver_kib() {

@@ -87,4 +87,33 @@ TEST_F(UnusedPictures, PicturesTheNewSceneDoesNotDrawLoseTheirPixelsAndComeBackT
   EXPECT_GT(left->GetTexture()->RasterCount(), 0u);
 }
 
+TEST_F(UnusedPictures, APictureLoadedAgainDrawsEachSizeAsItDidBefore) {
+  // A circle's edge shows whether a size was rasterised exactly or stretched from a step.
+  p.t.content().Write("Sprites/Dot.svg",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+                      "<circle cx=\"10\" cy=\"10\" r=\"9.3\" fill=\"#ffffff\"/></svg>");
+  Camera* camera = p.AddCamera(1);
+  Stagebit::DontDestroyOnLoad(camera->GetStagebit());
+  auto drawAt = [&](float scale) {
+    auto* dot = p.AddSprite("Sprites/Dot", {0, 0, 0});
+    dot->GetTransform()->LocalScale({scale, scale, 1});
+    return dot;
+  };
+  // The first two sizes are exact; the third is a quarter step, stretched.
+  for (float scale : {3.1f, 5.3f}) {
+    auto* dot = drawAt(scale);
+    p.Frame();
+    Object::DestroyImmediate(dot->GetStagebit());
+  }
+  drawAt(6.7f);
+  const PixelImage before = p.Frame();
+
+  LoadEmptyScene();  // nothing holds the picture: it goes
+  for (int i = 0; i < 40; ++i) p.t.Step();
+  drawAt(6.7f);  // the first size asked of the new texture, still drawn as the third was
+  const PixelImage after = p.Frame();
+  ASSERT_EQ(after.rgba.size(), before.rgba.size());
+  EXPECT_TRUE(std::equal(before.rgba.begin(), before.rgba.end(), after.rgba.begin()));
+}
+
 }  // namespace

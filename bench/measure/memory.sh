@@ -6,7 +6,9 @@
 #   over the rounds, at the title after the whole game and after the last round), with the
 #   anonymous part (the heap; the rest are pages of the program and its libraries);
 #   in a window under Xvfb on SDL's software renderer and on its OpenGL one (Mesa's llvmpipe
-#   there), with the share of the GL driver's libraries (the Rss of their mappings).
+#   there), with the share of the GL driver's libraries (the Rss of their mappings); SDL's
+#   software renderer shows its frames through a GL texture unless told not to
+#   (SDL_FRAMEBUFFER_ACCELERATION=0: the "software_plain" figures).
 # Prints RATIO and FIGURE lines; exit 77 when lwgame is not built (the window figures are left
 # out, said on stderr, when there is no Xvfb).
 #   BENCH_BUILD_DIR=build/bench ROUNDS=3 bench/measure/memory.sh
@@ -85,10 +87,11 @@ if ! start_display; then
   echo "memory: no Xvfb; the window figures are left out" >&2
   exit $status
 fi
-for renderer in software opengl; do
-  name=$renderer
-  [ "$renderer" = opengl ] && name=gl
-  if ! SDL_RENDER_DRIVER=$renderer start_window "window-$name" --scene Welcome; then
+for name in software software_plain gl; do
+  renderer=software accel=1
+  [ "$name" = gl ] && renderer=opengl
+  [ "$name" = software_plain ] && accel=0
+  if ! SDL_RENDER_DRIVER=$renderer SDL_FRAMEBUFFER_ACCELERATION=$accel start_window "window-$name" --scene Welcome; then
     status=1
     continue
   fi

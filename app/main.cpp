@@ -18,6 +18,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
@@ -29,6 +30,7 @@
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "app/LiveReload.h"
+#include "app/MemoryUse.h"
 #include "framework/ads/KDDesktopPlugin.h"
 #include "game/play/SolutionPlayer.h"
 #include "engine/core/InputRecording.h"
@@ -36,12 +38,14 @@
 namespace {
 
 struct Options {
-  bool headless = false, fullscreen = false, watch = false;
+  bool headless = false, fullscreen = false, watch = false, memory = false, framesGiven = false;
   int width = 0, height = 0;
   std::array<int, 4> safeArea{};
   bool hasSafeArea = false;
   long frames = -1;
-  std::string screenshot, lang, dataDir, content, settings, scene, channel, play, record, replay;
+  std::string screenshot, lang, dataDir, content, settings, scene, channel, record, replay;
+  std::vector<std::string> plays;  // played one after the other
+  int repeat = 1;                  // times the last of them is played
 };
 
 void Usage() {
@@ -50,7 +54,11 @@ void Usage() {
       "              [--data-dir DIR] [--content DIR] [--settings FILE] [--scene NAME]\n"
       "              [--channel NAME] [--size WxH] [--safe-area L,T,R,B] [--fullscreen]\n"
       "              [--play SOLUTION]   (headless: plays a level's solution script, then the\n"
-      "                                   screenshot; exit 1 when the script does not win)\n"
+      "                                   screenshot; exit 1 when the script does not win;\n"
+      "                                   given again, the scripts play one after the other)\n"
+      "              [--repeat N]        (plays the last --play script N times in all)\n"
+      "              [--memory]          (tells the resident memory after each script and at\n"
+      "                                   the end of the run)\n"
       "              [--record FILE]     (writes the run's input, frame times and seed)\n"
       "              [--replay FILE]     (headless: the recorded run again, then the screenshot;\n"
       "                                   exit 1 when it goes another way than recorded)\n"
@@ -79,6 +87,16 @@ bool Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "lwgame: --frames needs a whole number, got %s\n", v.c_str());
         return false;
       }
+      o.framesGiven = true;
+    } else if (a == "--repeat") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (!end || *end || n < 1 || n > 100000) {
+        std::fprintf(stderr, "lwgame: --repeat needs a whole number from 1 to 100000, got %s\n", v.c_str());
+        return false;
+      }
+      o.repeat = int(n);
     } else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
     else if (a == "--lang") { if (!value(o.lang)) return false; }
     else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
@@ -86,7 +104,10 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--settings") { if (!value(o.settings)) return false; }
     else if (a == "--scene") { if (!value(o.scene)) return false; }
     else if (a == "--channel") { if (!value(o.channel)) return false; }
-    else if (a == "--play") { if (!value(o.play)) return false; }
+    else if (a == "--play") {
+      if (!value(v)) return false;
+      o.plays.push_back(v);
+    } else if (a == "--memory") o.memory = true;
     else if (a == "--record") { if (!value(o.record)) return false; }
     else if (a == "--replay") { if (!value(o.replay)) return false; }
     else if (a == "--fullscreen") o.fullscreen = true;
@@ -118,7 +139,17 @@ bool Parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
+  if (o.repeat > 1 && o.plays.empty()) {
+    std::fprintf(stderr, "lwgame: --repeat repeats a --play script; give one\n");
+    return false;
+  }
   return true;
+}
+
+void TellMemory(const Options& o, const std::string& label) {
+  if (!o.memory) return;
+  if (auto use = ReadMemoryUse()) std::fprintf(stderr, "%s\n", MemoryLine(label, *use).c_str());
+  else std::fprintf(stderr, "lwgame: memory %s: not known here (no /proc/self/status)\n", label.c_str());
 }
 
 // The settings: --settings FILE, else Settings.json of the content root. Empty when absent.
@@ -233,12 +264,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lwgame: no display found; running headless.\n");
     } else {
       auto window = std::make_unique<Vanto::SdlPlatform>(wo);
-      if (window->Ok()) platform = std::move(window);
+      if (window->Ok()) {
+        // Which renderer SDL chose (SDL_RENDER_DRIVER picks one) matters for speed and memory.
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(SDL_GetRenderer(window->Window()), &info) == 0)
+          std::fprintf(stderr, "lwgame: the window draws with SDL's %s renderer\n", info.name);
+        platform = std::move(window);
+      }
       else std::fprintf(stderr, "lwgame: the window could not be opened; running headless.\n");
     }
   }
   bool headless = !platform;
-  if ((!o.play.empty() || replay) && !headless) {
+  if ((!o.plays.empty() || replay) && !headless) {
     // The script's or the recording's input goes through the headless platform.
     std::fprintf(stderr, "lwgame: --play and --replay run headless\n");
     platform.reset();
@@ -257,7 +294,7 @@ int main(int argc, char** argv) {
     auto [l, t, r, b] = wo.safeAreaInsets;
     po.device.safeArea = {float(l), float(b), float(std::max(0, wo.width - l - r)), float(std::max(0, wo.height - t - b))};
     // A solution is played with a finger, as on a phone; a replay is on the recorded device.
-    po.device.touchSupported = replay ? replay->touch : !o.play.empty();
+    po.device.touchSupported = replay ? replay->touch : !o.plays.empty();
     platform = std::make_unique<Vanto::NullPlatform>(po);
   }
   if (o.frames < 0 && (headless || !o.screenshot.empty())) o.frames = headless ? 300 : 60;
@@ -319,7 +356,7 @@ int main(int argc, char** argv) {
       return n;
     };
     std::int64_t ran = 0;
-    if (!o.play.empty()) {
+    if (!o.plays.empty()) {
       auto& null = static_cast<Vanto::NullPlatform&>(app.GetPlatform());
       Game::NullPlatformInput input(null, [&app, &ran](int n) {
         for (int i = 0; i < n && !app.QuitRequested(); ++i, ++ran) app.Step();
@@ -327,23 +364,40 @@ int main(int argc, char** argv) {
       Game::SolutionPlayer player(input);
       input.Frames(2);
       player.CloseGuide();
-      std::string problem;
+      std::string problem, last;
       bool wins = false;
+      // Every script is read before the first plays, so a mistake in a later one is told at once.
+      std::vector<Game::SolutionScript> scripts;
       try {
-        // A level's solution ends with its win; a longer script (a whole game) need not.
-        const Game::SolutionScript script = Game::SolutionScript::LoadSteps(o.play);
-        wins = !script.steps.empty() && script.steps.back().kind == Game::SolutionStep::Kind::ExpectWin;
-        problem = player.Play(script);
+        for (const std::string& file : o.plays) scripts.push_back(Game::SolutionScript::LoadSteps(file));
       } catch (const Game::SolutionError& e) {
         problem = e.what();
       }
+      if (problem.empty()) {
+        // A level's solution ends with its win; a longer script (a whole game) need not.
+        const auto& steps = scripts.back().steps;
+        wins = !steps.empty() && steps.back().kind == Game::SolutionStep::Kind::ExpectWin;
+        const int plays = int(scripts.size()) - 1 + o.repeat;
+        for (int k = 0; k < plays && problem.empty() && !app.QuitRequested(); ++k) {
+          const std::size_t i = std::min<std::size_t>(std::size_t(k), scripts.size() - 1);
+          try {
+            problem = player.Play(scripts[i]);
+          } catch (const Game::SolutionError& e) {
+            problem = e.what();
+          }
+          last = o.plays[i];
+          if (problem.empty()) TellMemory(o, "after play " + std::to_string(k + 1) + " of " + std::to_string(plays) + " (" + last + ")");
+        }
+      }
+      // Frames after the scripts only when asked for; the screenshot is the last of them.
+      const long after = o.framesGiven ? std::max(1L, o.frames) : 1;
       if (!problem.empty()) {
         std::fprintf(stderr, "lwgame: %s\n", problem.c_str());
         o.frames = 1;  // the screenshot shows where it stopped
       } else {
-        std::fprintf(stderr, "lwgame: %s %s after %lld frames\n", o.play.c_str(), wins ? "won the level" : "played to its end",
+        std::fprintf(stderr, "lwgame: %s %s after %lld frames\n", last.c_str(), wins ? "won the level" : "played to its end",
                      static_cast<long long>(ran));
-        o.frames = 1;
+        o.frames = after;
       }
       if (!problem.empty() && o.screenshot.empty()) return 1;
       if (!problem.empty()) playFailed = true;
@@ -386,6 +440,7 @@ int main(int argc, char** argv) {
     }
     if (playFailed) return 1;
     const std::string open = Vanto::SceneManager::GetActiveScene().Name();
+    TellMemory(o, "at the end (scene \"" + open + "\")");
     std::fprintf(stderr, "lwgame: ran %lld frames, scene \"%s\"\n", static_cast<long long>(ran), open.c_str());
     if (open.empty()) {
       // A run that never got a scene open is a failure, not a success.

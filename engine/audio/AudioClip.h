@@ -25,6 +25,7 @@ public:
 
   // A silent clip (no frames).
   AudioClip() = default;
+  bool ReleasedWhenUnused() const override { return true; }
   // Throws ArgumentError unless channels is 1 or 2, the rate is positive and the samples hold
   // whole frames.
   AudioClip(SampleBuffer samples, int channels, int sampleRate);

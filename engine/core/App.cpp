@@ -4,8 +4,13 @@
 #include <atomic>
 #include <random>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
 #include "engine/core/ResourceCache.h"
 #include "engine/core/SceneTable.h"
 #include "engine/core/World.h"
@@ -165,6 +170,10 @@ void App::Step() {
   world_->ResumeRoutines(true);
   // 9. Destructions requested during the frame.
   world_->ProcessDestructions();
+  if (releaseCopiesAt_ >= 0 && clock_.frameCount >= releaseCopiesAt_) {
+    releaseCopiesAt_ = -1;
+    if (Resources::ReleaseCopiesUnusedSince(sceneLoadFrame_) > 0) TrimHeap();
+  }
   if (quitRequested_ && !quitDelivered_) {
     quitDelivered_ = true;
     world_->ForEachActiveComponent([&](Component* c) {
@@ -172,6 +181,12 @@ void App::Step() {
     });
   }
   platform_->WaitForNextFrame();
+}
+
+void App::TrimHeap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void App::Run(int frames) {

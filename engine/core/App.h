@@ -120,6 +120,8 @@ public:
 
 private:
   void Advance();
+  // Hands the free pages of the heap back to the system (freed pictures leave holes in it).
+  static void TrimHeap();
   void DeliverNotifications(const AppNotifications& notes);
   void CheckScreen();
 
@@ -147,6 +149,9 @@ private:
   int screenW_ = 0, screenH_ = 0;
   Rect safeArea_{};
   std::uint64_t serial_ = 0;
+  static constexpr std::int64_t kCopiesGraceFrames = 30;
+  std::int64_t sceneLoadFrame_ = 0;
+  std::int64_t releaseCopiesAt_ = -1;  // the frame after a scene load that drops unused copies
 };
 
 }  // namespace Vanto

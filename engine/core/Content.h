@@ -22,10 +22,13 @@ namespace Vanto {
 inline constexpr int kMaxObjectDepth = 64;
 
 
-// A parsed content file (templates and scenes are cached like every resource).
+// A parsed content file (templates and scenes are cached like every resource). A parsed scene
+// takes about ten times its file's size: one that nothing holds goes at the next scene load and
+// is read again when opened again.
 class JsonAsset : public Asset {
 public:
   explicit JsonAsset(nlohmann::json j) : json(std::move(j)) {}
+  bool ReleasedWhenUnused() const override { return true; }
   nlohmann::json json;
 };
 class TemplateAsset : public JsonAsset {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Vanto {
 
@@ -12,6 +13,9 @@ class Asset;
 
 struct ResourceCache {
   std::map<std::pair<const void*, std::string>, std::shared_ptr<Asset>> assets;
+  // The sizes (pixels) an SVG picture was first rasterised at exactly, by its path: a picture
+  // dropped and loaded again keeps to them, so it draws the same pixels as before it went.
+  std::map<std::string, std::vector<std::pair<int, int>>> exactSizes;
 };
 
 }  // namespace Vanto

@@ -125,6 +125,31 @@ std::shared_ptr<Asset> Resources::LoadTagged(const void* tag, std::string_view p
   return nullptr;
 }
 
+std::size_t Resources::ReleaseUnused() {
+  auto& assets = App::Require().Cache().assets;
+  std::size_t released = 0;
+  // A sprite holds its texture and an atlas its sprites: what goes may leave others unheld.
+  for (bool again = true; again;) {
+    again = false;
+    for (auto it = assets.begin(); it != assets.end();) {
+      if (it->second.use_count() == 1 && it->second->ReleasedWhenUnused()) {
+        it = assets.erase(it);
+        ++released;
+        again = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  return released;
+}
+
+std::size_t Resources::ReleaseCopiesUnusedSince(std::int64_t frame) {
+  std::size_t bytes = 0;
+  for (auto& [key, asset] : App::Require().Cache().assets) bytes += asset->ReleaseCopiesUnusedSince(frame);
+  return bytes;
+}
+
 bool Resources::ExistsTagged(const void* tag, std::string_view path) {
   CheckPath(path);
   App& app = App::Require();

@@ -3,7 +3,8 @@
 // is "Configs/A.json", ".txt" or ".bytes"; a configuration asset is "<path>.asset.json"; an
 // object template "<path>.template.json"; a scene "Scenes/<name>.scene.json"). Paths that are
 // absolute, contain "..", a backslash or a NUL are refused: nothing leaves the content root.
-// Loaded resources are cached and never unloaded.
+// Loaded resources are cached; pictures and sounds that nothing holds any more are dropped at the
+// next scene load (Asset::ReleasedWhenUnused), the rest stays for the run.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,15 @@ public:
   const std::string& Name() const { return name_; }
   // The path it was loaded by.
   const std::string& Path() const { return path_; }
+  // Whether the cache may drop it once nothing else holds it: kinds that are big and cheap to
+  // read again (pictures, sounds). A later load reads it anew.
+  virtual bool ReleasedWhenUnused() const { return false; }
+  // Frees what it can make again by itself (a picture's rasterisations) when it has not been
+  // used since that frame; returns the bytes freed.
+  virtual std::size_t ReleaseCopiesUnusedSince(std::int64_t frame) {
+    (void)frame;
+    return 0;
+  }
 
 private:
   friend class Resources;
@@ -98,6 +108,12 @@ public:
     if constexpr (std::is_base_of_v<ConfigAsset, T>) return ExistsTagged(TagOf<ConfigAsset>(), path);
     else return ExistsTagged(TagOf<T>(), path);
   }
+  // Drops the cached resources that may go when unused (ReleasedWhenUnused) and that nothing
+  // but the cache holds, also those freed by dropping others; returns how many went. The app
+  // does this after every scene load.
+  static std::size_t ReleaseUnused();
+  // ReleaseCopiesUnusedSince on every cached resource; returns the bytes freed.
+  static std::size_t ReleaseCopiesUnusedSince(std::int64_t frame);
   // Reads a file by its exact name below the content root (no ending added, no cache).
   static std::vector<std::uint8_t> ReadFileBytes(std::string_view file);
 

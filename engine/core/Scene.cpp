@@ -3,6 +3,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Content.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneTable.h"
 #include "engine/core/Stagebit.h"
 #include "engine/core/World.h"
@@ -77,6 +78,12 @@ void App::ProcessSceneLoad() {
   for (auto& s : systems_) s->SceneLoaded();
   Scene next(newId);
   Guarded("active scene changed", [&] { table.activeSceneChanged.Raise(old, next); });
+  // The old scene's pictures and sounds go with it; what is still shown or held stays.
+  const bool released = Resources::ReleaseUnused() > 0;
+  // Pictures the new scene has not drawn by a few frames later lose their rasterisations then.
+  sceneLoadFrame_ = clock_.frameCount;
+  releaseCopiesAt_ = clock_.frameCount + kCopiesGraceFrames;
+  if (released) TrimHeap();
 }
 
 }  // namespace Vanto

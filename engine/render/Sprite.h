@@ -51,6 +51,7 @@ public:
   float PixelsPerUnit() const { return pixelsPerUnit_; }
   // In local units, centred on the pivot's offset.
   Bounds GetBounds() const;
+  bool ReleasedWhenUnused() const override { return true; }
 
 private:
   friend class SpriteAtlas;
@@ -69,6 +70,7 @@ public:
   std::shared_ptr<Sprite> GetSprite(const std::string& name) const;
   std::vector<std::string> SpriteNames() const;
   std::size_t SpriteCount() const { return sprites_.size(); }
+  bool ReleasedWhenUnused() const override { return true; }
 
   static std::shared_ptr<SpriteAtlas> Parse(const ResourceFile& file);
 

@@ -11,9 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/App.h"
 #include "engine/core/ContentCheck.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Errors.h"
+#include "engine/core/ResourceCache.h"
+#include "engine/core/Time.h"
 #include "engine/render/RasterCache.h"
 #include "engine/render/RenderSystem.h"
 
@@ -88,6 +91,34 @@ Color PixelImage::Pixel(int x, int y) const {
 
 void RegisterImageCodec(const ImageCodec& codec) { Codec() = codec; }
 const ImageCodec& GetImageCodec() { return Codec(); }
+
+namespace {
+
+std::mutex& GoneMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<Texture::GoneListener*>& GoneListeners() {
+  static std::vector<Texture::GoneListener*> listeners;
+  return listeners;
+}
+
+}  // namespace
+
+void Texture::AddGoneListener(GoneListener* listener) {
+  std::lock_guard lock(GoneMutex());
+  GoneListeners().push_back(listener);
+}
+
+void Texture::RemoveGoneListener(GoneListener* listener) {
+  std::lock_guard lock(GoneMutex());
+  std::erase(GoneListeners(), listener);
+}
+
+Texture::~Texture() {
+  std::lock_guard lock(GoneMutex());
+  for (GoneListener* l : GoneListeners()) l->TextureGone(id_);
+}
 
 Texture::Texture(PixelImage image)
     : id_(NextRenderResourceId()), width_(image.width), height_(image.height), base_(std::move(image)), baseReady_(true) {}
@@ -219,13 +250,35 @@ const PixelImage& Texture::BaseLocked() const {
     // Drawn as nothing from now on; the error is told once.
     Debug::LogError("SVG \"" + Path() + "\" could not be rasterised: " + (error.empty() ? "empty image" : error));
     base_ = PixelImage(width_, height_);
+    rasterFailed_ = true;
   }
   return base_;
 }
 
 const PixelImage& Texture::Pixels() const {
   std::lock_guard lock(mutex_);
+  lastUse_ = Time::FrameCount();
   return BaseLocked();
+}
+
+std::size_t Texture::ReleaseCopiesUnusedSince(std::int64_t frame) {
+  std::size_t bytes = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (svg_.empty() || lastUse_ >= frame || rasterFailed_) return 0;
+    bytes = base_.rgba.size();
+    for (auto& [size, img] : exact_) bytes += img.rgba.size();
+    for (auto& [step, img] : rasters_) bytes += img.rgba.size();
+    // The sizes stay known, emptied: drawn again, each is made again the way it was made before
+    // (an exact size stays exact, a quarter step a quarter step), so it draws the same pixels.
+    base_ = PixelImage();
+    baseReady_ = false;
+    for (auto& [size, img] : exact_) img = PixelImage();
+    for (auto& [step, img] : rasters_) img = PixelImage();
+  }
+  std::lock_guard lock(GoneMutex());
+  for (GoneListener* l : GoneListeners()) l->TextureGone(id_);
+  return bytes;
 }
 
 const PixelImage& Texture::PixelsForScale(float scale, float* actualScale) {
@@ -235,6 +288,7 @@ const PixelImage& Texture::PixelsForScale(float scale, float* actualScale) {
   }
   const int w = std::max(1, int(std::lround(width_ * scale))), h = std::max(1, int(std::lround(height_ * scale)));
   std::lock_guard lock(mutex_);
+  lastUse_ = Time::FrameCount();
   if (w == width_ && h == height_) {
     if (actualScale) *actualScale = 1;
     return BaseLocked();
@@ -246,9 +300,18 @@ const PixelImage& Texture::PixelsForScale(float scale, float* actualScale) {
   // The first sizes asked for are rasterised exactly: a picture laid out at a size is then
   // drawn 1:1, sharp and without a stretch. A texture drawn at ever new sizes (a scale
   // animation) uses quarter steps after that.
-  if (auto it = exact_.find({w, h}); it != exact_.end()) return found(it->second);
   std::string error;
-  if (exact_.size() < kExactSizes && std::max(w, h) <= 4096) {
+  // A size whose pixels were released is made again as it was made the first time.
+  auto refill = [&](PixelImage& img, int rw, int rh) -> bool {
+    if (!img.Empty()) return true;
+    std::optional<PixelImage> again = Rasterise(rw, rh, error);
+    if (!again) return false;
+    img = std::move(*again);
+    return true;
+  };
+  if (auto it = exact_.find({w, h}); it != exact_.end()) {
+    if (refill(it->second, w, h)) return found(it->second);
+  } else if (TakesExactSize(w, h)) {
     if (std::optional<PixelImage> img = Rasterise(w, h, error)) return found(exact_.emplace(std::make_pair(w, h), std::move(*img)).first->second);
   } else {
     int step = std::clamp(int(std::ceil(scale * 4 - 1e-3f)), 1, 32);
@@ -258,18 +321,36 @@ const PixelImage& Texture::PixelsForScale(float scale, float* actualScale) {
       if (actualScale) *actualScale = 1;
       return BaseLocked();
     }
-    if (auto it = rasters_.find(step); it != rasters_.end()) return found(it->second);
     const int sw = std::max(1, width_ * step / 4), sh = std::max(1, height_ * step / 4);
-    if (std::optional<PixelImage> img = Rasterise(sw, sh, error)) return found(rasters_.emplace(step, std::move(*img)).first->second);
+    if (auto it = rasters_.find(step); it != rasters_.end()) {
+      if (refill(it->second, sw, sh)) return found(it->second);
+    } else if (std::optional<PixelImage> img = Rasterise(sw, sh, error)) {
+      return found(rasters_.emplace(step, std::move(*img)).first->second);
+    }
   }
   Debug::LogError("SVG \"" + Path() + "\" could not be rasterised at " + std::to_string(w) + " x " + std::to_string(h) + ": " + error);
   if (actualScale) *actualScale = 1;
   return BaseLocked();
 }
 
+bool Texture::TakesExactSize(int w, int h) const {
+  if (std::max(w, h) > 4096) return false;
+  App* app = App::Current();
+  if (Path().empty() || !app) return exact_.size() < kExactSizes;
+  // The app remembers the choice by path, for when this texture is dropped and loaded again.
+  std::vector<std::pair<int, int>>& sizes = app->Cache().exactSizes[Path()];
+  if (std::find(sizes.begin(), sizes.end(), std::make_pair(w, h)) != sizes.end()) return true;
+  if (sizes.size() >= kExactSizes) return false;
+  sizes.emplace_back(w, h);
+  return true;
+}
+
 std::size_t Texture::RasterCount() const {
   std::lock_guard lock(mutex_);
-  return (baseReady_ ? 1 : 0) + exact_.size() + rasters_.size();
+  std::size_t held = baseReady_ ? 1 : 0;
+  for (auto& [size, img] : exact_) held += img.Empty() ? 0 : 1;
+  for (auto& [step, img] : rasters_) held += img.Empty() ? 0 : 1;
+  return held;
 }
 
 RenderTexture::RenderTexture(int width, int height)

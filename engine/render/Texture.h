@@ -95,6 +95,20 @@ public:
   // A picture whose pixels are a render texture's (a sprite made from one): it has no pixels of
   // its own; devices draw it from the render texture's device side.
   explicit Texture(std::shared_ptr<RenderTexture> source);
+  ~Texture() override;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // Render backends keep their own copies of a texture's pixels by its Id; a listener is told
+  // the Id of every texture that goes away (on the thread that frees it), so the copies can go
+  // too. The listener must stay until it is removed.
+  class GoneListener {
+  public:
+    virtual ~GoneListener() = default;
+    virtual void TextureGone(std::uint64_t id) = 0;
+  };
+  static void AddGoneListener(GoneListener* listener);
+  static void RemoveGoneListener(GoneListener* listener);
 
   // A unique number, for the caches of render backends (never reused in a run).
   std::uint64_t Id() const { return id_; }
@@ -113,6 +127,10 @@ public:
   std::size_t RasterCount() const;
 
   static std::shared_ptr<Texture> Decode(const ResourceFile& file);
+  bool ReleasedWhenUnused() const override { return true; }
+  // An SVG texture not drawn since `frame` drops its rasterisations (the next draw makes them
+  // again, from the disk cache) and tells the gone-listeners, so backends drop their copies.
+  std::size_t ReleaseCopiesUnusedSince(std::int64_t frame) override;
   // The size an SVG declares on its root element (width and height in pixels, else the
   // viewBox), when it is given in whole pixels up to 8192; otherwise nothing and the SVG is
   // measured by rasterising it.
@@ -122,6 +140,8 @@ private:
   // The SVG at w x h: from the disk cache, else rasterised (and stored there).
   std::optional<PixelImage> Rasterise(int w, int h, std::string& error) const;
   const PixelImage& BaseLocked() const;
+  // Whether w x h is one of the (at most kExactSizes) sizes rasterised exactly.
+  bool TakesExactSize(int w, int h) const;
 
   std::uint64_t id_;
   int width_ = 0, height_ = 0;
@@ -129,6 +149,8 @@ private:
   std::shared_ptr<RenderTexture> renderSource_;
   mutable PixelImage base_;
   mutable bool baseReady_ = false;
+  mutable std::int64_t lastUse_ = -1;  // the frame of the last Pixels or PixelsForScale
+  mutable bool rasterFailed_ = false;  // told once; kept blank rather than tried again
   static constexpr std::size_t kExactSizes = 2;
   std::map<std::pair<int, int>, PixelImage> exact_;  // by pixel size
   std::map<int, PixelImage> rasters_;                // by quarter-scale step
@@ -146,6 +168,9 @@ public:
   RenderTexture(int width, int height);
   // The resource; FormatError naming the file when it is not as above.
   static std::shared_ptr<RenderTexture> Parse(const ResourceFile& file);
+  // The cache drops a content render texture that no camera or sprite holds: nothing shows
+  // it, and one loaded again is drawn by the camera that then holds it.
+  bool ReleasedWhenUnused() const override { return true; }
   float PixelsPerUnit() const { return pixelsPerUnit_; }
 
   ~RenderTexture();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,44 @@ TEST(LwgameStart, PlayRunsASolutionAndFailsWhenItDoesNotWin) {
     EXPECT_EQ(r.code, c.code) << r.log;
     EXPECT_NE(r.log.find(c.says), std::string::npos) << r.log;
   }
+}
+
+// Scripts played one after the other, the last one again and again (a soak of the whole game),
+// with the resident memory told after each; a mistake in any script is told before the first
+// plays, and --repeat without a script is refused.
+TEST(LwgameStart, PlaysScriptsInTurnRepeatsTheLastAndTellsTheMemory) {
+  if (!VantoTest::LwgameBuilt()) GTEST_SKIP() << "lwgame is not built";
+  VantoTest::TempDir dir;
+  dir.Write("first.txt", "expect scene Level0\n");
+  dir.Write("again.txt", "wait 0.1\nexpect active Door\n");
+  dir.Write("typo.txt", "wait 0.1\nwiat 1\n");
+  const std::string game = "--content '" + VantoTest::GameContentRoot() + "' --scene Level0 --memory ";
+  const std::string first = "--play '" + dir.Str() + "/first.txt' ", again = "--play '" + dir.Str() + "/again.txt' ";
+
+  VantoTest::TempDir run;
+  LwgameRun r = Lwgame(run, game + first + again + "--repeat 3");
+  ASSERT_EQ(r.code, 0) << r.log;
+  for (const char* says : {"memory after play 1 of 4 (", "first.txt): rss ", "memory after play 4 of 4 (", "again.txt): rss ",
+                           "memory at the end (scene \"Level0\"): rss "})
+    EXPECT_NE(r.log.find(says), std::string::npos) << says << "\n" << r.log;
+  EXPECT_EQ(r.log.find("memory after play 5"), std::string::npos) << r.log;
+  // The figures are the kernel's: a running game holds some megabytes, and its peak is no less.
+  const auto at = r.log.find("memory at the end");
+  long rss = 0, peak = 0;
+  ASSERT_EQ(std::sscanf(r.log.c_str() + r.log.find("rss ", at), "rss %ld KiB, peak %ld KiB", &rss, &peak), 2) << r.log;
+  EXPECT_GT(rss, 4 * 1024);
+  EXPECT_GE(peak, rss);
+
+  VantoTest::TempDir broken;
+  r = Lwgame(broken, game + first + "--play '" + dir.Str() + "/typo.txt'");
+  EXPECT_EQ(r.code, 1) << r.log;
+  EXPECT_NE(r.log.find("typo.txt:2: unknown command \"wiat\""), std::string::npos) << r.log;
+  EXPECT_EQ(r.log.find("memory after play"), std::string::npos) << "nothing played:\n" << r.log;
+
+  VantoTest::TempDir alone;
+  r = Lwgame(alone, game + "--repeat 2");
+  EXPECT_EQ(r.code, 2) << r.log;
+  EXPECT_NE(r.log.find("--repeat repeats a --play script"), std::string::npos) << r.log;
 }
 
 // A solution played and recorded, then replayed from a fresh data directory: the same picture

@@ -347,15 +347,23 @@ void SdlPlatform::WaitForNextFrame() {
   if (minimised_) {
     SDL_WaitEventTimeout(nullptr, 100);
     lastFrame_ = SDL_GetPerformanceCounter();
+    deadline_ = 0;
     return;
   }
-  // Vsync paces a visible window; the sleep also covers a compositor that does not block
-  // presents of a hidden or unfocused window. Unfocused windows run at 20 fps.
-  double target = focused_ ? 1.0 / 60.0 : 1.0 / 20.0;
-  double freq = double(SDL_GetPerformanceFrequency());
-  double elapsed = double(SDL_GetPerformanceCounter() - lastFrame_) / freq;
-  double margin = vsyncActive_ && focused_ ? 0.004 : 0.0;  // leave vsync its own wait
-  if (elapsed < target - margin) SDL_Delay(Uint32((target - margin - elapsed) * 1000.0));
+  // Frames keep to a schedule of deadlines one period apart, so the rate holds whether or not
+  // the present waited for vsync: a frame that drew what the last one did presents nothing, and
+  // a compositor need not block presents of a hidden or unfocused window. Unfocused windows run
+  // at 20 fps.
+  const double freq = double(SDL_GetPerformanceFrequency());
+  const auto period = std::uint64_t((focused_ ? 1.0 / 60.0 : 1.0 / 20.0) * freq);
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  if (deadline_ == 0) deadline_ = lastFrame_;
+  deadline_ += period;
+  // More than a frame behind (a slow frame, a stop in a debugger): the schedule starts again.
+  if (now > deadline_ + period) deadline_ = now;
+  // With vsync the sleep ends early, to leave the present its own wait for the display.
+  const auto margin = std::uint64_t((vsyncActive_ && focused_ ? 0.004 : 0.0) * freq);
+  if (deadline_ > now + margin) SDL_Delay(Uint32(double(deadline_ - margin - now) * 1000.0 / freq));
   lastFrame_ = SDL_GetPerformanceCounter();
 }
 

@@ -1,7 +1,7 @@
 // The desktop (and device) platform on SDL2: a resizable, high-DPI window (portrait 540 x 960
 // by default, at least 320 x 480, with the game's icon; F11 toggles fullscreen), the SDL_Renderer device for the render system, input
 // (touches; on desktop the left mouse button as one touch; keys, the back key as Escape;
-// wheel), focus, pause and quit notifications, frame pacing (vsync, else sleeping to 60 fps;
+// wheel), focus, pause and quit notifications, frame pacing (sleeping to deadlines 1/60 s apart, vsync within them;
 // a minimised window waits for events) and the device facts.
 #pragma once
 
@@ -91,6 +91,7 @@ private:
   int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went fullscreen
   bool sawRealTouch_ = false;
   std::uint64_t lastFrame_ = 0;
+  std::uint64_t deadline_ = 0;  // when the frame after the next wait is due; 0: from lastFrame_
   std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingerIds_;
   std::map<int, TrackedFinger> fingers_;
   Vector2 mousePosition_{};

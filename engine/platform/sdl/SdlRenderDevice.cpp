@@ -35,6 +35,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, bool owns, SDL_Surface*
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_AddEventWatch(&SdlRenderDevice::WatchEvents, exposed_.get());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  Texture::AddGoneListener(gone_.get());
 }
 
 int SdlRenderDevice::WatchEvents(void* exposed, SDL_Event* e) {
@@ -48,6 +49,7 @@ int SdlRenderDevice::WatchEvents(void* exposed, SDL_Event* e) {
 
 SdlRenderDevice::~SdlRenderDevice() {
   SDL_DelEventWatch(&SdlRenderDevice::WatchEvents, exposed_.get());
+  Texture::RemoveGoneListener(gone_.get());
   *alive_ = false;
   text_.reset();
   for (auto& [k, u] : textures_)
@@ -272,7 +274,24 @@ void SdlRenderDevice::ApplyTarget(RenderTexture* rt) {
   }
 }
 
+void SdlRenderDevice::DropGoneTextures() {
+  std::vector<std::uint64_t> ids;
+  {
+    std::lock_guard lock(gone_->mutex);
+    ids.swap(gone_->ids);
+  }
+  // Entries are keyed (id, variant, width): a texture's entries are one run of the map.
+  for (std::uint64_t id : ids) {
+    auto from = textures_.lower_bound({id, INT_MIN, INT_MIN});
+    auto to = textures_.lower_bound({id + 1, INT_MIN, INT_MIN});
+    for (auto it = from; it != to; ++it)
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    textures_.erase(from, to);
+  }
+}
+
 void SdlRenderDevice::BeginFrame(int, int) {
+  DropGoneTextures();
   current_ = nullptr;
   ApplyTarget(nullptr);
   // A window's frame is recorded first: one that draws exactly what the last did is not drawn

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -104,6 +105,8 @@ private:
   // A sprite made from a render texture: a copy of its SDL target texture (no grey or outline).
   void DrawRenderTextureNow(const DrawQuad& quad, RenderTexture& source);
   void DrawTextNow(const TextDraw& text);
+  // Frees the uploads of textures that went away since the last frame.
+  void DropGoneTextures();
   void ClearNow(Color color);
   void FillNow(Rect area, Color color);
   // Draws what was recorded and draws directly for the rest of the frame.
@@ -166,6 +169,16 @@ private:
   bool drawsRenderTexture_ = false;  // this frame shows a render texture: never skipped
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<PlainStep>* capture_ = nullptr;
+  // Ids of textures freed since the last frame (a texture may be freed on another thread).
+  struct Gone : Texture::GoneListener {
+    std::mutex mutex;
+    std::vector<std::uint64_t> ids;
+    void TextureGone(std::uint64_t id) override {
+      std::lock_guard lock(mutex);
+      ids.push_back(id);
+    }
+  };
+  std::unique_ptr<Gone> gone_ = std::make_unique<Gone>();
 };
 
 }  // namespace Vanto

@@ -444,6 +444,21 @@ void SdlRenderDevice::DrawNow(const DrawQuad& q, const Look& look) {
                std::max(1, int(std::lround(q.source.width * actual))), std::max(1, int(std::lround(q.source.height * actual)))};
   SDL_FRect dst{q.dest.x, q.dest.y, q.dest.width, q.dest.height};
   SDL_FPoint center{q.center.x, q.center.y};
+  // The raster's size is rounded on its own (a picture 440 high at 0.8458 may be 371 rows, its
+  // rectangle 372): never read past its edge. As SDL clips a source rectangle, the part cut
+  // off is cut from the drawn rectangle too (on the other side when flipped).
+  if (entry->width > 0 && entry->height > 0 && (src.x + src.w > entry->width || src.y + src.h > entry->height)) {
+    src.x = std::min(src.x, entry->width - 1);
+    src.y = std::min(src.y, entry->height - 1);
+    const int w = std::min(src.w, entry->width - src.x), h = std::min(src.h, entry->height - src.y);
+    const float cutW = dst.w * float(src.w - w) / float(src.w), cutH = dst.h * float(src.h - h) / float(src.h);
+    if (q.flipX) dst.x += cutW, center.x -= cutW;
+    if (q.flipY) dst.y += cutH, center.y -= cutH;
+    dst.w -= cutW;
+    dst.h -= cutH;
+    src.w = w;
+    src.h = h;
+  }
   // A size within half a pixel of the raster's is drawn at the raster's size, about the same
   // centre: the software renderer truncates sizes (269.99998 becomes 269) and then copies
   // through a filtered stretch with temporary surfaces instead of a plain blend.

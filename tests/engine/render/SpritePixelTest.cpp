@@ -285,3 +285,22 @@ TEST_F(SpritePixels, AOneToOneCopyBlendsEveryKindOfBlockExactly) {
   EXPECT_GT(translucent, 0);
   EXPECT_GT(clear, 0);
 }
+
+// A picture drawn about 0.845 times its size: its raster may round to 203 x 371 while its
+// rectangle rounds to 372 rows. The copy keeps within the raster (under ASan the golden shots
+// showed the row after the last being read) and ends at its last row.
+TEST(SpriteRaster, ARasterRoundedSmallerThanItsRectangleIsNotReadPastItsEnd) {
+  PixelApp p(400, 400);
+  p.t.content().Write("Sprites/Tall.svg", SolidSvg("#ff0000", 240, 440));
+  p.AddCamera(400.0f / (2 * 84.507f), Color::Black());  // the levels' pixels per unit at 540 x 960
+  p.AddSprite("Sprites/Tall", {0, 0, 0});
+  PixelImage img = p.Frame();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 400; ++y)
+    if (At(img, 200, y) == (Rgb{255, 0, 0})) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  EXPECT_NEAR(bottom - top + 1, 372, 1);
+  EXPECT_EQ(At(img, 200, bottom + 1), (Rgb{0, 0, 0}));
+}

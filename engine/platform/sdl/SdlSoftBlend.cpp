@@ -153,6 +153,15 @@ struct Blend4 {
   }
 };
 
+// Lerp on four pixels, each by its own f (0..255).
+inline Texels4 Lerp4(Texels4 a, Texels4 b, Texels4 f) {
+  const Texels4 m = Splat(0x00ff00ff);
+  const Channels8 f2 = Channels8(f | f << 16), g2 = 256 - f2;
+  const Texels4 rb = Texels4((Channels8(a & m) * g2 + Channels8(b & m) * f2) >> 8);
+  const Texels4 ga = Texels4((Channels8(a >> 8 & m) * g2 + Channels8(b >> 8 & m) * f2) >> 8);
+  return rb | ga << 8;
+}
+
 // `n` source pixels over as many target pixels, four at a time: a group all clear is not
 // read, one all opaque (unmodulated) is stored as it is.
 void BlendRun(std::uint8_t* d, const std::uint8_t* from, int n, const PixelBlend& blend, const Blend4& blend4) {
@@ -249,6 +258,7 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
 
   const PixelBlend blend(mod);
   if (blend.ma == 0) return true;
+  const Blend4 blend4(blend);
   // Locals, not reads through the arguments: the pixel writes below may alias anything, so the
   // compiler would read those again for every pixel.
   const std::uint8_t* const kinds = blocks && !blocks->kind.empty() ? blocks->kind.data() : nullptr;
@@ -261,6 +271,30 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
   const std::int64_t dbx = fix(bx), dby = fix(by);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* out = static_cast<std::uint8_t*>(surface->pixels);
+  // A pixel's four texels: none for a clear block, the block's colour for a flat one.
+  struct Quad {
+    std::uint32_t c00, c01, c10, c11, seen;
+    bool same;  // all four one colour: nothing to interpolate
+  };
+  const auto fetch = [&](std::int64_t tx, std::int64_t ty) -> Quad {
+    const std::int64_t ix = tx >> 16, iy = ty >> 16;
+    const std::size_t block = kinds ? std::size_t((sy + iy) >> 3) * blocksWide + std::size_t((sx + ix) >> 3) : 0;
+    const std::uint8_t kind = kinds ? kinds[block] : std::uint8_t(kMixed);
+    if (kind == kTransparent) return {0, 0, 0, 0, 0, true};
+    if (kind == kFlat) {
+      const std::uint32_t c = colours[block];
+      return {c, c, c, c, c, true};
+    }
+    const std::uint8_t* p0 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
+    Quad q;
+    std::memcpy(&q.c00, p0, 4);
+    std::memcpy(&q.c01, p0 + 4, 4);
+    std::memcpy(&q.c10, p0 + stride, 4);
+    std::memcpy(&q.c11, p0 + stride + 4, 4);
+    q.seen = q.c00 | q.c01 | q.c10 | q.c11;
+    q.same = q.c00 == q.c01 && q.c00 == q.c10 && q.c00 == q.c11;
+    return q;
+  };
   for (int py = y0; py <= y1; ++py) {
     // The span of this row whose texel coordinates are inside [0, w - 1) x [0, h - 1).
     double lo = x0, hi = x1 + 1;
@@ -285,7 +319,26 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
     while (to >= from && !inside(tx + (to - from) * dbx, ty + (to - from) * dby)) --to;
     if (from > to) continue;
     std::uint8_t* d = out + std::size_t(py) * std::size_t(surface->pitch) + std::size_t(from) * 4;
-    for (int px = from; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
+    int px = from;
+    // Four pixels at a time: each lane's four texels gathered (none for a clear block, the
+    // block's colour for a flat one), then interpolated and blended together.
+    for (; px + 3 <= to; px += 4, d += 16, tx += 4 * dbx, ty += 4 * dby) {
+      const Quad q0 = fetch(tx, ty), q1 = fetch(tx + dbx, ty + dby), q2 = fetch(tx + 2 * dbx, ty + 2 * dby), q3 = fetch(tx + 3 * dbx, ty + 3 * dby);
+      if (!((q0.seen | q1.seen | q2.seen | q3.seen) >> 24)) continue;
+      // Built lane by lane in registers (a store of four texels read back as one stalls).
+      const Texels4 c00{q0.c00, q1.c00, q2.c00, q3.c00};
+      Texels4 v = c00;
+      if (!(q0.same && q1.same && q2.same && q3.same)) {
+        const Texels4 c01{q0.c01, q1.c01, q2.c01, q3.c01}, c10{q0.c10, q1.c10, q2.c10, q3.c10}, c11{q0.c11, q1.c11, q2.c11, q3.c11};
+        const auto f = [](std::int64_t t) { return std::uint32_t(t >> 8) & 0xff; };
+        const Texels4 fx{f(tx), f(tx + dbx), f(tx + 2 * dbx), f(tx + 3 * dbx)}, fy{f(ty), f(ty + dby), f(ty + 2 * dby), f(ty + 3 * dby)};
+        v = Lerp4(Lerp4(c00, c01, fx), Lerp4(c10, c11, fx), fy);
+      }
+      const Halves2 a = Halves2(v & Splat(0xff000000u));
+      if (!blend.modulate && (a[0] & a[1]) == 0xff000000ff000000u) Store4(d, v);
+      else Store4(d, blend4(v, Load4(d)));
+    }
+    for (; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
       std::int64_t ix = tx >> 16, iy = ty >> 16;
       std::uint32_t v;
       std::size_t block = kinds ? std::size_t((sy + iy) >> 3) * blocksWide + std::size_t((sx + ix) >> 3) : 0;

@@ -162,9 +162,38 @@ inline Texels4 Lerp4(Texels4 a, Texels4 b, Texels4 f) {
   return rb | ga << 8;
 }
 
-// `n` source pixels over as many target pixels, four at a time: a group all clear is not
-// read, one all opaque (unmodulated) is stored as it is.
-void BlendRun(std::uint8_t* d, const std::uint8_t* from, int n, const PixelBlend& blend, const Blend4& blend4) {
+// SDL's own 1:1 copy of a tinted picture, to the bit: each channel modulated (s·m/255), the
+// colour premultiplied by that alpha a (s·a/255), then s + (255 − a)·d/255; a clear pixel
+// leaves the target as it is by the same arithmetic.
+struct Tint {
+  unsigned m[4];
+  Channels8 mrb, mga;
+  explicit Tint(const PixelBlend& b)
+      : m{b.mr, b.mg, b.mb, b.ma}, mrb(Channels8(Splat(b.mr | b.mb << 16))), mga(Channels8(Splat(b.mg | b.ma << 16))) {}
+  Texels4 operator()(Texels4 s, Texels4 d) const {
+    const Texels4 mask = Splat(0x00ff00ff);
+    Channels8 rb = Div255(Channels8(s & mask) * mrb), ga = Div255(Channels8(s >> 8 & mask) * mga);
+    const Texels4 a = Texels4(ga) >> 16;
+    // G by a, A by 255: alpha stays.
+    rb = Div255(rb * Channels8(a | a << 16));
+    ga = Div255(ga * Channels8(a | Splat(255u << 16)));
+    const Channels8 ia2 = Channels8((255 - a) | (255 - a) << 16);
+    rb += Div255(Channels8(d & mask) * ia2);
+    ga += Div255(Channels8(d >> 8 & mask) * ia2);
+    return Texels4(rb) | Texels4(ga) << 8;
+  }
+  void operator()(std::uint8_t* d, std::uint32_t v) const {
+    unsigned c[4];
+    for (int i = 0; i < 4; ++i) c[i] = (v >> (8 * i) & 0xff) * m[i] / 255;
+    const unsigned a = c[3];
+    for (int i = 0; i < 3; ++i) c[i] = c[i] * a / 255;
+    for (int i = 0; i < 4; ++i) d[i] = std::uint8_t(c[i] + (255 - a) * d[i] / 255);
+  }
+};
+
+// `n` source pixels over as many target pixels, four at a time, by `blend` or, when given,
+// `tint`: a group all clear is not read, one all opaque (unmodulated) is stored as it is.
+void BlendRun(std::uint8_t* d, const std::uint8_t* from, int n, const PixelBlend& blend, const Blend4& blend4, const Tint* tint) {
   int k = 0;
   for (; k + 4 <= n; k += 4, d += 16, from += 16) {
     const Texels4 s = Load4(from);
@@ -175,12 +204,14 @@ void BlendRun(std::uint8_t* d, const std::uint8_t* from, int n, const PixelBlend
       Store4(d, s);
       continue;
     }
-    Store4(d, blend4(s, Load4(d)));
+    Store4(d, tint ? (*tint)(s, Load4(d)) : blend4(s, Load4(d)));
   }
   for (; k < n; ++k, d += 4, from += 4) {
     std::uint32_t v;
     std::memcpy(&v, from, 4);
-    if (v >> 24) blend(d, v);
+    if (!(v >> 24)) continue;
+    if (tint) (*tint)(d, v);
+    else blend(d, v);
   }
 }
 
@@ -371,9 +402,11 @@ bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t
   const int dx = int(dst.x), dy = int(dst.y), dw = int(dst.w), dh = int(dst.h);
   if (dw < 1 || dh < 1 || std::abs(dw - src.w) > 1 || std::abs(dh - src.h) > 1) return false;
   const PixelBlend blend(mod);
-  // SDL's own 1:1 copy of a tinted picture rounds its own way: left to it.
-  if (blend.modulate && dw == src.w && dh == src.h) return false;
   if (blend.ma == 0) return true;
+  // A tinted 1:1 copy blends as SDL's own does (the same picture drawn by SDL into a render
+  // texture looks the same); a tinted copy a pixel off by the device's own blend.
+  const Tint tinted(blend);
+  const Tint* const tint = blend.modulate && dw == src.w && dh == src.h ? &tinted : nullptr;
   SDL_RenderFlush(flushFirst);
   const int x0 = std::max(0, dx), x1 = std::min(surface->w, dx + dw), y0 = std::max(0, dy), y1 = std::min(surface->h, dy + dh);
   if (x0 >= x1 || y0 >= y1) return true;
@@ -415,7 +448,7 @@ bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t
       std::uint8_t* const d = line + std::size_t(seg.at) * 4;
       const std::uint8_t* const from = row + std::size_t(seg.tx) * 4;
       if (!runs) {
-        BlendRun(d, from, seg.n, blend, blend4);
+        BlendRun(d, from, seg.n, blend, blend4, tint);
         continue;
       }
       // By the runs of blocks of this row: clear ones skipped, opaque ones copied, the rest
@@ -429,7 +462,7 @@ bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t
         const std::uint32_t cls = *r & 3;
         const std::size_t at = std::size_t(lo - seg.tx) * 4;
         if (cls == kCopyWhole && plain) std::memcpy(d + at, from + at, std::size_t(hi - lo) * 4);
-        else if (cls != kSkip) BlendRun(d + at, from + at, hi - lo, blend, blend4);
+        else if (cls != kSkip) BlendRun(d + at, from + at, hi - lo, blend, blend4, tint);
       }
     }
   }

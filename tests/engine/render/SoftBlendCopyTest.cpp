@@ -1,7 +1,8 @@
 // The device's nearest-pixel and turned copies work four pixels at a time, skip clear blocks and
 // copy opaque ones whole: their pixels must stay those of the one-pixel-at-a-time kernels
 // (kept in SoftBlendReference.h) to the bit, over every kind of block, modulation, size and
-// place, clipped at the surface's edges.
+// place, clipped at the surface's edges. A tinted 1:1 copy, which those left to SDL, must give
+// SDL's own pixels.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -68,6 +69,21 @@ struct Flush {
   }
 };
 
+// SDL's own copy of the picture onto `target`.
+void SdlCopy(SDL_Surface* target, const std::vector<std::uint8_t>& px, int w, int h, const SDL_Rect& src, const SDL_FRect& dst, Color mod) {
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  SDL_UpdateTexture(tex, nullptr, px.data(), w * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex, VantoTest::SoftBlendReference::Byte(mod.r), VantoTest::SoftBlendReference::Byte(mod.g),
+                         VantoTest::SoftBlendReference::Byte(mod.b));
+  SDL_SetTextureAlphaMod(tex, VantoTest::SoftBlendReference::Byte(mod.a));
+  SDL_RenderCopyF(renderer, tex, &src, &dst);
+  SDL_RenderFlush(renderer);
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(renderer);
+}
+
 // Where two surfaces differ, or "".
 std::string Compare(SDL_Surface* a, SDL_Surface* b) {
   int differ = 0, fx = -1, fy = -1;
@@ -105,7 +121,12 @@ TEST(SoftBlendCopy, NearestCopyMatchesThePixelKernel) {
         for (const SoftBlend::BlockMap* map : {&blocks, noBlocks}) {
           SDL_Surface* expected = Backdrop(96, 80);
           SDL_Surface* actual = Backdrop(96, 80);
-          const bool want = VantoTest::SoftBlendReference::CopyNear(expected, flush.renderer, px.data(), w, map, src, r, mod.c);
+          bool want = VantoTest::SoftBlendReference::CopyNear(expected, flush.renderer, px.data(), w, map, src, r, mod.c);
+          // The reference left a tinted 1:1 copy to SDL.
+          if (!want && r.w == sw && r.h == sh) {
+            SdlCopy(expected, px, w, h, src, r, mod.c);
+            want = true;
+          }
           const bool got = SoftBlend::CopyNear(actual, flush.renderer, px.data(), w, map, src, r, mod.c);
           const std::string where = std::string(mod.name) + (map ? " blocks" : " no blocks") + " src " + std::to_string(src.x) +
                                     " rect " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
@@ -132,7 +153,8 @@ TEST(SoftBlendCopy, NearestCopyBlendsEveryValueAsThePixelKernel) {
     for (const SDL_FRect r : {SDL_FRect{0, 0, n, n}, SDL_FRect{0, 0, n - 1, n + 1}}) {
       SDL_Surface* expected = Backdrop(n, n);
       SDL_Surface* actual = Backdrop(n, n);
-      VantoTest::SoftBlendReference::CopyNear(expected, flush.renderer, px.data(), n, nullptr, {0, 0, n, n}, r, mod.c);
+      if (!VantoTest::SoftBlendReference::CopyNear(expected, flush.renderer, px.data(), n, nullptr, {0, 0, n, n}, r, mod.c))
+        SdlCopy(expected, px, n, n, {0, 0, n, n}, r, mod.c);
       SoftBlend::CopyNear(actual, flush.renderer, px.data(), n, nullptr, {0, 0, n, n}, r, mod.c);
       EXPECT_EQ(Compare(expected, actual), "") << mod.name << " width " << r.w;
       SDL_FreeSurface(expected);

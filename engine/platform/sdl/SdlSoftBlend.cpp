@@ -104,6 +104,117 @@ struct PixelBlend {
   }
 };
 
+// Four pixels at a time: the lanes of two pixels' channels in 16 bits (the products of two
+// bytes fit), R and B in one vector and G and A in another, as the scalar blend pairs them.
+using Channels8 = std::uint16_t __attribute__((vector_size(16)));
+using Mask4 = std::int32_t __attribute__((vector_size(16)));
+using Halves2 = std::uint64_t __attribute__((vector_size(16)));
+
+inline Texels4 Splat(std::uint32_t v) { return Texels4{v, v, v, v}; }
+inline Texels4 Load4(const std::uint8_t* p) {
+  Texels4 v;
+  std::memcpy(&v, p, 16);
+  return v;
+}
+inline void Store4(std::uint8_t* p, Texels4 v) { std::memcpy(p, &v, 16); }
+inline Texels4 Select(Mask4 m, Texels4 a, Texels4 b) { return (a & Texels4(m)) | (b & ~Texels4(m)); }
+// x / 255 for x up to 255 * 255, exactly.
+inline Channels8 Div255(Channels8 x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// PixelBlend over four target pixels at once, to the bit.
+struct Blend4 {
+  Channels8 mrb, mga;
+  bool modulate;
+  explicit Blend4(const PixelBlend& b)
+      : mrb(Channels8(Splat(b.mr | b.mb << 16))), mga(Channels8(Splat(b.mg | b.ma << 16))), modulate(b.modulate) {}
+  Texels4 operator()(Texels4 s, Texels4 d) const {
+    const Texels4 m = Splat(0x00ff00ff);
+    Channels8 srb = Channels8(s & m), sga = Channels8(s >> 8 & m);
+    if (modulate) {
+      srb = Div255(srb * mrb);
+      sga = Div255(sga * mga);
+      s = Texels4(srb) | Texels4(sga) << 8;
+    }
+    const Texels4 a = s >> 24;
+    const Mask4 clear = Mask4(a == 0), opaque = Mask4(a == 255);
+    const Channels8 drb = Channels8(d & m), dga = Channels8(d >> 8 & m);
+    Texels4 mixed;
+    if (!modulate) {
+      const Channels8 a2 = Channels8(a | a << 16), ia2 = 255 - a2;
+      sga |= Channels8(Splat(0x00ff0000));  // the alpha blends as if the source's were 255
+      mixed = Texels4(((srb * a2) >> 8) + ((drb * ia2) >> 8)) | Texels4(((sga * a2) >> 8) + ((dga * ia2) >> 8)) << 8;
+    } else {
+      const Texels4 w = a + (a >> 7), iw = 256 - w;
+      const Channels8 w2 = Channels8(w | w << 16), iw2 = Channels8(iw | iw << 16);
+      const Texels4 rb = Texels4((srb * w2 + drb * iw2) >> 8), g = Texels4((sga * w2 + dga * iw2) >> 8) & 0xff;
+      mixed = rb | g << 8 | (a + (((d >> 24) * iw) >> 8)) << 24;
+    }
+    return Select(opaque, s, Select(clear, d, mixed));
+  }
+};
+
+// Lerp on four pixels, each by its own f (0..255).
+inline Texels4 Lerp4(Texels4 a, Texels4 b, Texels4 f) {
+  const Texels4 m = Splat(0x00ff00ff);
+  const Channels8 f2 = Channels8(f | f << 16), g2 = 256 - f2;
+  const Texels4 rb = Texels4((Channels8(a & m) * g2 + Channels8(b & m) * f2) >> 8);
+  const Texels4 ga = Texels4((Channels8(a >> 8 & m) * g2 + Channels8(b >> 8 & m) * f2) >> 8);
+  return rb | ga << 8;
+}
+
+// SDL's own 1:1 copy of a tinted picture, to the bit: each channel modulated (s·m/255), the
+// colour premultiplied by that alpha a (s·a/255), then s + (255 − a)·d/255; a clear pixel
+// leaves the target as it is by the same arithmetic.
+struct Tint {
+  unsigned m[4];
+  Channels8 mrb, mga;
+  explicit Tint(const PixelBlend& b)
+      : m{b.mr, b.mg, b.mb, b.ma}, mrb(Channels8(Splat(b.mr | b.mb << 16))), mga(Channels8(Splat(b.mg | b.ma << 16))) {}
+  Texels4 operator()(Texels4 s, Texels4 d) const {
+    const Texels4 mask = Splat(0x00ff00ff);
+    Channels8 rb = Div255(Channels8(s & mask) * mrb), ga = Div255(Channels8(s >> 8 & mask) * mga);
+    const Texels4 a = Texels4(ga) >> 16;
+    // G by a, A by 255: alpha stays.
+    rb = Div255(rb * Channels8(a | a << 16));
+    ga = Div255(ga * Channels8(a | Splat(255u << 16)));
+    const Channels8 ia2 = Channels8((255 - a) | (255 - a) << 16);
+    rb += Div255(Channels8(d & mask) * ia2);
+    ga += Div255(Channels8(d >> 8 & mask) * ia2);
+    return Texels4(rb) | Texels4(ga) << 8;
+  }
+  void operator()(std::uint8_t* d, std::uint32_t v) const {
+    unsigned c[4];
+    for (int i = 0; i < 4; ++i) c[i] = (v >> (8 * i) & 0xff) * m[i] / 255;
+    const unsigned a = c[3];
+    for (int i = 0; i < 3; ++i) c[i] = c[i] * a / 255;
+    for (int i = 0; i < 4; ++i) d[i] = std::uint8_t(c[i] + (255 - a) * d[i] / 255);
+  }
+};
+
+// `n` source pixels over as many target pixels, four at a time, by `blend` or, when given,
+// `tint`: a group all clear is not read, one all opaque (unmodulated) is stored as it is.
+void BlendRun(std::uint8_t* d, const std::uint8_t* from, int n, const PixelBlend& blend, const Blend4& blend4, const Tint* tint) {
+  int k = 0;
+  for (; k + 4 <= n; k += 4, d += 16, from += 16) {
+    const Texels4 s = Load4(from);
+    // The alphas as two halves: cheaper to test than four lanes.
+    const Halves2 a = Halves2(s & Splat(0xff000000u));
+    if (!(a[0] | a[1])) continue;
+    if (!blend.modulate && (a[0] & a[1]) == 0xff000000ff000000u) {
+      Store4(d, s);
+      continue;
+    }
+    Store4(d, tint ? (*tint)(s, Load4(d)) : blend4(s, Load4(d)));
+  }
+  for (; k < n; ++k, d += 4, from += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, from, 4);
+    if (!(v >> 24)) continue;
+    if (tint) (*tint)(d, v);
+    else blend(d, v);
+  }
+}
+
 }  // namespace
 
 void Classify(const std::uint8_t* px, int width, int height, BlockMap& out) {
@@ -125,6 +236,23 @@ void Classify(const std::uint8_t* px, int width, int height, BlockMap& out) {
       out.kind[i] = transparent ? kTransparent : flat ? kFlat : opaque ? kOpaque : kMixed;
       out.colour[i] = first;
     }
+  out.runs.clear();
+  out.rowRuns.assign(std::size_t(bh) + 1, 0);
+  for (int by = 0; by < bh; ++by) {
+    out.rowRuns[std::size_t(by)] = std::uint32_t(out.runs.size());
+    std::uint32_t last = 0;
+    for (int bx = 0; bx < bw; ++bx) {
+      const std::size_t i = std::size_t(by) * std::size_t(bw) + std::size_t(bx);
+      const std::uint8_t kind = out.kind[i];
+      const std::uint32_t cls = kind == kTransparent                                                  ? kSkip
+                                : kind == kOpaque || (kind == kFlat && (out.colour[i] >> 24) == 255) ? kCopyWhole
+                                                                                                       : kBlend;
+      if (bx > 0 && cls != last) out.runs.push_back(std::uint32_t(bx) << 2 | last);
+      last = cls;
+    }
+    out.runs.push_back(std::uint32_t(bw) << 2 | last);
+  }
+  out.rowRuns[std::size_t(bh)] = std::uint32_t(out.runs.size());
 }
 
 bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* pixels, int pixelWidth, const BlockMap* blocks,
@@ -161,6 +289,7 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
 
   const PixelBlend blend(mod);
   if (blend.ma == 0) return true;
+  const Blend4 blend4(blend);
   // Locals, not reads through the arguments: the pixel writes below may alias anything, so the
   // compiler would read those again for every pixel.
   const std::uint8_t* const kinds = blocks && !blocks->kind.empty() ? blocks->kind.data() : nullptr;
@@ -173,6 +302,30 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
   const std::int64_t dbx = fix(bx), dby = fix(by);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* out = static_cast<std::uint8_t*>(surface->pixels);
+  // A pixel's four texels: none for a clear block, the block's colour for a flat one.
+  struct Quad {
+    std::uint32_t c00, c01, c10, c11, seen;
+    bool same;  // all four one colour: nothing to interpolate
+  };
+  const auto fetch = [&](std::int64_t tx, std::int64_t ty) -> Quad {
+    const std::int64_t ix = tx >> 16, iy = ty >> 16;
+    const std::size_t block = kinds ? std::size_t((sy + iy) >> 3) * blocksWide + std::size_t((sx + ix) >> 3) : 0;
+    const std::uint8_t kind = kinds ? kinds[block] : std::uint8_t(kMixed);
+    if (kind == kTransparent) return {0, 0, 0, 0, 0, true};
+    if (kind == kFlat) {
+      const std::uint32_t c = colours[block];
+      return {c, c, c, c, c, true};
+    }
+    const std::uint8_t* p0 = base + std::size_t(iy) * stride + std::size_t(ix) * 4;
+    Quad q;
+    std::memcpy(&q.c00, p0, 4);
+    std::memcpy(&q.c01, p0 + 4, 4);
+    std::memcpy(&q.c10, p0 + stride, 4);
+    std::memcpy(&q.c11, p0 + stride + 4, 4);
+    q.seen = q.c00 | q.c01 | q.c10 | q.c11;
+    q.same = q.c00 == q.c01 && q.c00 == q.c10 && q.c00 == q.c11;
+    return q;
+  };
   for (int py = y0; py <= y1; ++py) {
     // The span of this row whose texel coordinates are inside [0, w - 1) x [0, h - 1).
     double lo = x0, hi = x1 + 1;
@@ -197,7 +350,26 @@ bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* 
     while (to >= from && !inside(tx + (to - from) * dbx, ty + (to - from) * dby)) --to;
     if (from > to) continue;
     std::uint8_t* d = out + std::size_t(py) * std::size_t(surface->pitch) + std::size_t(from) * 4;
-    for (int px = from; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
+    int px = from;
+    // Four pixels at a time: each lane's four texels gathered (none for a clear block, the
+    // block's colour for a flat one), then interpolated and blended together.
+    for (; px + 3 <= to; px += 4, d += 16, tx += 4 * dbx, ty += 4 * dby) {
+      const Quad q0 = fetch(tx, ty), q1 = fetch(tx + dbx, ty + dby), q2 = fetch(tx + 2 * dbx, ty + 2 * dby), q3 = fetch(tx + 3 * dbx, ty + 3 * dby);
+      if (!((q0.seen | q1.seen | q2.seen | q3.seen) >> 24)) continue;
+      // Built lane by lane in registers (a store of four texels read back as one stalls).
+      const Texels4 c00{q0.c00, q1.c00, q2.c00, q3.c00};
+      Texels4 v = c00;
+      if (!(q0.same && q1.same && q2.same && q3.same)) {
+        const Texels4 c01{q0.c01, q1.c01, q2.c01, q3.c01}, c10{q0.c10, q1.c10, q2.c10, q3.c10}, c11{q0.c11, q1.c11, q2.c11, q3.c11};
+        const auto f = [](std::int64_t t) { return std::uint32_t(t >> 8) & 0xff; };
+        const Texels4 fx{f(tx), f(tx + dbx), f(tx + 2 * dbx), f(tx + 3 * dbx)}, fy{f(ty), f(ty + dby), f(ty + 2 * dby), f(ty + 3 * dby)};
+        v = Lerp4(Lerp4(c00, c01, fx), Lerp4(c10, c11, fx), fy);
+      }
+      const Halves2 a = Halves2(v & Splat(0xff000000u));
+      if (!blend.modulate && (a[0] & a[1]) == 0xff000000ff000000u) Store4(d, v);
+      else Store4(d, blend4(v, Load4(d)));
+    }
+    for (; px <= to; ++px, tx += dbx, ty += dby, d += 4) {
       std::int64_t ix = tx >> 16, iy = ty >> 16;
       std::uint32_t v;
       std::size_t block = kinds ? std::size_t((sy + iy) >> 3) * blocksWide + std::size_t((sx + ix) >> 3) : 0;
@@ -230,67 +402,68 @@ bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t
   const int dx = int(dst.x), dy = int(dst.y), dw = int(dst.w), dh = int(dst.h);
   if (dw < 1 || dh < 1 || std::abs(dw - src.w) > 1 || std::abs(dh - src.h) > 1) return false;
   const PixelBlend blend(mod);
-  // SDL's own 1:1 copy of a tinted picture rounds its own way: left to it.
-  if (blend.modulate && dw == src.w && dh == src.h) return false;
   if (blend.ma == 0) return true;
+  // A tinted 1:1 copy blends as SDL's own does (the same picture drawn by SDL into a render
+  // texture looks the same); a tinted copy a pixel off by the device's own blend.
+  const Tint tinted(blend);
+  const Tint* const tint = blend.modulate && dw == src.w && dh == src.h ? &tinted : nullptr;
   SDL_RenderFlush(flushFirst);
   const int x0 = std::max(0, dx), x1 = std::min(surface->w, dx + dw), y0 = std::max(0, dy), y1 = std::min(surface->h, dy + dh);
   if (x0 >= x1 || y0 >= y1) return true;
-  // The source column of each target column when the widths differ (the one extra or missing
-  // column falls where the rounding puts it).
-  // Kept per thread: a copy a pixel off its raster's size is common, an allocation each time is not needed.
-  thread_local std::vector<int> column;
-  column.clear();
-  if (dw != src.w) {
-    column.resize(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x) column[std::size_t(x - x0)] = src.x + std::min(src.w - 1, int((std::int64_t(x - dx) * src.w) / dw));
+  // A width a column more or fewer maps the row in at most two runs of consecutive source
+  // columns: each is drawn as a 1:1 run.
+  struct Segment {
+    int at, n, tx;
+  };
+  Segment segments[3];
+  int segmentCount = 0;
+  if (dw == src.w) {
+    segments[segmentCount++] = {0, x1 - x0, src.x + x0 - dx};
+  } else {
+    const auto columnOf = [&](int x) { return src.x + std::min(src.w - 1, int((std::int64_t(x - dx) * src.w) / dw)); };
+    for (int x = x0; x < x1;) {
+      const int first = columnOf(x);
+      int n = 1;
+      while (x + n < x1 && columnOf(x + n) == first + n) ++n;
+      if (segmentCount == 3) return false;  // never for sizes a pixel apart
+      segments[segmentCount++] = {x - x0, n, first};
+      x += n;
+    }
   }
+  const Blend4 blend4(blend);
+  const bool plain = !blend.modulate;
   const std::size_t stride = std::size_t(pixelWidth) * 4;
-  const std::uint8_t* kinds0 = blocks && !blocks->kind.empty() ? blocks->kind.data() : nullptr;
-  const std::size_t blocksWide = blocks ? std::size_t(blocks->blocksWide) : 0;
+  const bool haveRuns = blocks && !blocks->rowRuns.empty();
+  const std::uint32_t* const runs = haveRuns ? blocks->runs.data() : nullptr;
+  const std::uint32_t* const rowRuns = haveRuns ? blocks->rowRuns.data() : nullptr;
+  const std::size_t pitch = std::size_t(surface->pitch);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* out = static_cast<std::uint8_t*>(surface->pixels);
   for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* row = pixels + std::size_t(src.y + std::min(src.h - 1, int((std::int64_t(y - dy) * src.h) / dh))) * stride;
-    std::uint8_t* d = out + std::size_t(y) * std::size_t(surface->pitch) + std::size_t(x0) * 4;
-    if (column.empty()) {
-      // 1:1: by runs of texels within one 8 x 8 block, skipping clear ones and copying opaque
-      // ones whole.
-      const int ty = src.y + std::min(src.h - 1, int((std::int64_t(y - dy) * src.h) / dh));
-      const std::uint8_t* kinds = kinds0 ? kinds0 + std::size_t(ty >> 3) * blocksWide : nullptr;
-      int tx = src.x + x0 - dx;
-      const std::uint8_t* from = row + std::size_t(tx) * 4;
-      // A block copied whole: opaque, or flat in an opaque colour.
-      const auto whole = [&](int block) {
-        const std::uint8_t kind = kinds[block];
-        return kind == kOpaque || (kind == kFlat && (blocks->colour[std::size_t(ty >> 3) * blocksWide + std::size_t(block)] >> 24) == 255);
-      };
-      for (int x = x0; x < x1;) {
-        int run = std::min(x1 - x, 8 - (tx & 7));
-        const std::uint8_t kind = kinds ? kinds[tx >> 3] : std::uint8_t(kMixed);
-        if (kind == kTransparent) {
-          // Nothing to draw here, nor in the clear blocks that follow.
-          while (x + run < x1 && kinds[(tx + run) >> 3] == kTransparent) run += std::min(x1 - x - run, 8);
-        } else if (!blend.modulate && kinds && whole(tx >> 3)) {
-          // One copy for the run of whole blocks.
-          while (x + run < x1 && whole((tx + run) >> 3)) run += std::min(x1 - x - run, 8);
-          std::memcpy(d, from, std::size_t(run) * 4);
-        } else {
-          for (int k = 0; k < run; ++k) {
-            std::uint32_t v;
-            std::memcpy(&v, from + k * 4, 4);
-            if (!blend.modulate && (v >> 24) == 255) std::memcpy(d + k * 4, &v, 4);
-            else if (v >> 24) blend(d + k * 4, v);
-          }
-        }
-        x += run, tx += run, d += std::size_t(run) * 4, from += std::size_t(run) * 4;
+    const int ty = src.y + std::min(src.h - 1, int((std::int64_t(y - dy) * src.h) / dh));
+    const std::uint8_t* row = pixels + std::size_t(ty) * stride;
+    std::uint8_t* const line = out + std::size_t(y) * pitch + std::size_t(x0) * 4;
+    for (int i = 0; i < segmentCount; ++i) {
+      const Segment& seg = segments[i];
+      std::uint8_t* const d = line + std::size_t(seg.at) * 4;
+      const std::uint8_t* const from = row + std::size_t(seg.tx) * 4;
+      if (!runs) {
+        BlendRun(d, from, seg.n, blend, blend4, tint);
+        continue;
       }
-      continue;
-    }
-    for (int x = x0; x < x1; ++x, d += 4) {
-      std::uint32_t v;
-      std::memcpy(&v, row + std::size_t(column[std::size_t(x - x0)]) * 4, 4);
-      blend(d, v);
+      // By the runs of blocks of this row: clear ones skipped, opaque ones copied, the rest
+      // blended four pixels at a time.
+      const int end = seg.tx + seg.n;
+      int start = 0;
+      for (const std::uint32_t* r = runs + rowRuns[ty >> 3], *last = runs + rowRuns[(ty >> 3) + 1]; r < last && start < end; ++r) {
+        const int runEnd = int(*r >> 2) * 8, lo = std::max(start, seg.tx), hi = std::min(runEnd, end);
+        start = runEnd;
+        if (lo >= hi) continue;
+        const std::uint32_t cls = *r & 3;
+        const std::size_t at = std::size_t(lo - seg.tx) * 4;
+        if (cls == kCopyWhole && plain) std::memcpy(d + at, from + at, std::size_t(hi - lo) * 4);
+        else if (cls != kSkip) BlendRun(d + at, from + at, hi - lo, blend, blend4, tint);
+      }
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -324,18 +497,19 @@ void FlatCopy(SDL_Surface* surface, SDL_Renderer* flushFirst, std::uint32_t texe
   if (x0 >= x1 || y0 >= y1) return;
   const unsigned mr = Byte(mod.r), mg = Byte(mod.g), mb = Byte(mod.b), ma = Byte(mod.a);
   unsigned s[4] = {texel & 0xff, texel >> 8 & 0xff, texel >> 16 & 0xff, texel >> 24};
-  // One table per channel from the target's value to the result.
-  std::uint8_t table[4][256];
-  bool copyWhole = false;
+  // Each channel becomes k + d * ia / 255 (modulated) or k + (d * ia >> 8) (plain), d the
+  // target's value.
+  unsigned k[4], ia = 0;
+  bool divide = false;
   if ((mr & mg & mb & ma) == 255) {
-    // SDL's unmodulated blend (see PixelBlend).
+    // SDL's unmodulated blend (see PixelBlend): (s * a >> 8) + (d * (255 - a) >> 8), alpha
+    // with s = 255.
     const unsigned a = s[3];
     if (a == 0) return;
-    copyWhole = a == 255;
-    for (unsigned d = 0; d < 256 && !copyWhole; ++d) {
-      for (int c = 0; c < 3; ++c) table[c][d] = std::uint8_t(((s[c] * a) >> 8) + ((d * (255 - a)) >> 8));
-      table[3][d] = std::uint8_t(((255 * a) >> 8) + ((d * (255 - a)) >> 8));
-    }
+    ia = 255 - a;
+    for (int c = 0; c < 3; ++c) k[c] = (s[c] * a) >> 8;
+    k[3] = (255 * a) >> 8;
+    if (a == 255) std::copy(s, s + 4, k);
   } else {
     // SDL's modulated blit: modulate, premultiply, then over.
     s[0] = s[0] * mr / 255, s[1] = s[1] * mg / 255, s[2] = s[2] * mb / 255, s[3] = s[3] * ma / 255;
@@ -343,26 +517,35 @@ void FlatCopy(SDL_Surface* surface, SDL_Renderer* flushFirst, std::uint32_t texe
     if (a == 0) return;  // the target stays as it is
     if (a < 255)
       for (int c = 0; c < 3; ++c) s[c] = s[c] * a / 255;
-    for (unsigned d = 0; d < 256; ++d)
-      for (int c = 0; c < 4; ++c) table[c][d] = std::uint8_t(s[c] + (255 - a) * d / 255);
+    std::copy(s, s + 4, k);
+    ia = 255 - a;
+    divide = true;
   }
   SDL_RenderFlush(flushFirst);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* out = static_cast<std::uint8_t*>(surface->pixels);
-  const std::uint32_t whole = s[0] | s[1] << 8 | s[2] << 16 | s[3] << 24;
+  const std::uint32_t whole = k[0] | k[1] << 8 | k[2] << 16 | k[3] << 24;
+  const Texels4 m = Splat(0x00ff00ff);
+  const Channels8 krb = Channels8(Splat(k[0] | k[2] << 16)), kga = Channels8(Splat(k[1] | k[3] << 16)), ia2 = Channels8(Splat(ia | ia << 16));
+  const auto blend4 = [&](Texels4 d) {
+    Channels8 rb = Channels8(d & m) * ia2, ga = Channels8(d >> 8 & m) * ia2;
+    rb = divide ? Div255(rb) : rb >> 8;
+    ga = divide ? Div255(ga) : ga >> 8;
+    return Texels4(krb + rb) | Texels4(kga + ga) << 8;
+  };
+  const auto blend1 = [&](std::uint8_t* d) {
+    for (int c = 0; c < 4; ++c) d[c] = std::uint8_t(k[c] + (divide ? d[c] * ia / 255 : (d[c] * ia) >> 8));
+  };
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* d = out + std::size_t(y) * std::size_t(surface->pitch) + std::size_t(x0) * 4;
-    if (copyWhole) {
+    if (ia == 0) {
       auto* px = reinterpret_cast<std::uint32_t*>(d);
       std::fill(px, px + (x1 - x0), whole);
       continue;
     }
-    for (int x = x0; x < x1; ++x, d += 4) {
-      d[0] = table[0][d[0]];
-      d[1] = table[1][d[1]];
-      d[2] = table[2][d[2]];
-      d[3] = table[3][d[3]];
-    }
+    int x = x0;
+    for (; x + 4 <= x1; x += 4, d += 16) Store4(d, blend4(Load4(d)));
+    for (; x < x1; ++x, d += 4) blend1(d);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }

@@ -21,7 +21,14 @@ struct BlockMap {
   int blocksWide = 0;
   std::vector<std::uint8_t> kind;
   std::vector<std::uint32_t> colour;
+  // Per row of blocks, the runs of blocks a nearest copy treats alike, left to right: each the
+  // end of the run (in blocks) << 2 | its CopyClass. Row `by`'s are runs[rowRuns[by]] up to
+  // runs[rowRuns[by + 1]]; a row of a picture is walked by its runs, not by its blocks.
+  std::vector<std::uint32_t> runs;
+  std::vector<std::uint32_t> rowRuns;
 };
+// How a nearest copy draws a block's texels.
+enum CopyClass : std::uint8_t { kSkip, kCopyWhole, kBlend };
 
 // The classes of RGBA pixels `width` x `height`.
 void Classify(const std::uint8_t* rgba, int width, int height, BlockMap& out);

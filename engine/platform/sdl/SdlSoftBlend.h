@@ -40,7 +40,8 @@ void Classify(const std::uint8_t* rgba, int width, int height, BlockMap& out);
 // placement of SDL's own rotated copy; false when it does not apply (not 1:1).
 bool CopyEx(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* pixels, int pixelWidth, const BlockMap* blocks,
             const SDL_Rect& src, const SDL_FRect& dst, SDL_FPoint center, float angle, bool flipX, bool flipY, Color mod);
-// A copy within a pixel of 1:1, by nearest pixels; false when it does not apply.
+// A copy within a pixel of 1:1, by nearest pixels (a tinted 1:1 copy with SDL's own modulated
+// arithmetic); false when it does not apply.
 bool CopyNear(SDL_Surface* surface, SDL_Renderer* flushFirst, const std::uint8_t* pixels, int pixelWidth, const BlockMap* blocks,
               const SDL_Rect& src, const SDL_FRect& dst, Color mod);
 // Whether the texels of `src` are one colour (`texel`, RGBA), by the block classes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/App.h"
@@ -126,13 +127,22 @@ std::shared_ptr<Asset> Resources::LoadTagged(const void* tag, std::string_view p
 }
 
 std::size_t Resources::ReleaseUnused() {
-  auto& assets = App::Require().Cache().assets;
+  ResourceCache& cache = App::Require().Cache();
+  auto& assets = cache.assets;
+  const auto unused = [](const std::shared_ptr<Asset>& a) { return a.use_count() == 1 && a->ReleasedWhenUnused(); };
+  // What nothing holds now goes when nothing held it at the last load either; the rest of it
+  // waits for the next load.
+  std::set<std::pair<const void*, std::string>> unheld;
+  for (auto& [key, asset] : assets)
+    if (unused(asset)) unheld.insert(key);
   std::size_t released = 0;
-  // A sprite holds its texture and an atlas its sprites: what goes may leave others unheld.
-  for (bool again = true; again;) {
+  for (const auto& key : cache.unheldAtLastLoad)
+    if (unheld.erase(key)) released += assets.erase(key);
+  // What only those held (a sprite's texture, an atlas's sprites) goes with them.
+  for (bool again = released > 0; again;) {
     again = false;
     for (auto it = assets.begin(); it != assets.end();) {
-      if (it->second.use_count() == 1 && it->second->ReleasedWhenUnused()) {
+      if (unused(it->second) && !unheld.count(it->first)) {
         it = assets.erase(it);
         ++released;
         again = true;
@@ -141,6 +151,7 @@ std::size_t Resources::ReleaseUnused() {
       }
     }
   }
+  cache.unheldAtLastLoad = std::move(unheld);
   return released;
 }
 

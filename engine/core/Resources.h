@@ -109,8 +109,8 @@ public:
     else return ExistsTagged(TagOf<T>(), path);
   }
   // Drops the cached resources that may go when unused (ReleasedWhenUnused) and that nothing
-  // but the cache holds, also those freed by dropping others; returns how many went. The app
-  // does this after every scene load.
+  // but the cache held at the call before either; returns how many went. The app does this
+  // after every scene load, so what a scene used stays for one other scene.
   static std::size_t ReleaseUnused();
   // ReleaseCopiesUnusedSince on every cached resource; returns the bytes freed.
   static std::size_t ReleaseCopiesUnusedSince(std::int64_t frame);

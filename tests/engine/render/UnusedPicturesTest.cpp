@@ -49,6 +49,8 @@ TEST_F(UnusedPictures, TheCacheDropsWhatNothingHoldsAndKeepsTheRest) {
   EXPECT_EQ(device->CachedTextures(), 2u);
 
   LoadEmptyScene();
+  EXPECT_FALSE(left.expired()) << "kept for one scene, so that going back finds it";
+  LoadEmptyScene();
   EXPECT_TRUE(left.expired()) << "a sprite only its scene held";
   EXPECT_TRUE(leftTexture.expired()) << "its texture, held by nothing but that sprite";
   EXPECT_FALSE(text.expired()) << "texts stay for the run";
@@ -108,7 +110,8 @@ TEST_F(UnusedPictures, APictureLoadedAgainDrawsEachSizeAsItDidBefore) {
   drawAt(6.7f);
   const PixelImage before = p.Frame();
 
-  LoadEmptyScene();  // nothing holds the picture: it goes
+  LoadEmptyScene();
+  LoadEmptyScene();  // nothing held the picture at either load: it goes
   for (int i = 0; i < 40; ++i) p.t.Step();
   drawAt(6.7f);  // the first size asked of the new texture, still drawn as the third was
   const PixelImage after = p.Frame();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/HeadlessGame.h"
 #include "bench/support/CountingNew.h"
 #include "bench/support/SdlFloor.h"
 #include "engine/core/App.h"
@@ -41,25 +42,10 @@ namespace {
 // and buttons, and the most draws a frame of all the levels.
 const char* const kBusiest = "Level13";
 
-struct Played {
-  std::string dir;
-  std::unique_ptr<Vanto::App> app;
+struct Played : BenchGame::HeadlessGame {
   bool opened = false;
   // `guide`: the first level played shows how to play over it (a shade and a panel).
-  explicit Played(const std::string& level, bool guide = false) {
-    Vanto::Debug::Echo(false);
-    dir = (std::filesystem::temp_directory_path() / "lwbusy-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    Vanto::NullPlatform::Options po;
-    po.device.screenWidth = 540;
-    po.device.screenHeight = 960;
-    po.device.persistentDataPath = dir;
-    Vanto::AppOptions ao;
-    ao.platform = std::make_unique<Vanto::NullPlatform>(po);
-    app = std::make_unique<Vanto::App>(std::move(ao));
-    Vanto::SdlRenderDevice::InstallOffscreen(*app);
-    app->Start();
-    app->Run(3);
+  explicit Played(const std::string& level, bool guide = false) : HeadlessGame("lwbusy") {
     if (!guide) Game::LWUserDataManager::SP().IsGuide(true);
     Game::LevelManager::SP().CreateLevel(level);
     // The title card plays, then the level opens.
@@ -68,10 +54,6 @@ struct Played {
       opened = Vanto::SceneManager::GetActiveScene().Name() == level;
     }
     app->Run(60);  // the level's opening moves done, its rasters and texts made
-  }
-  ~Played() {
-    app.reset();
-    std::filesystem::remove_all(dir);
   }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/HeadlessGame.h"
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Scene.h"
@@ -23,31 +24,12 @@
 
 namespace {
 
-struct Level {
-  std::string dir;
-  std::unique_ptr<Vanto::App> app;
-  explicit Level(bool hud) {
-    Vanto::Debug::Echo(false);
-    dir = (std::filesystem::temp_directory_path() / "lwhud-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    Vanto::NullPlatform::Options po;
-    po.device.screenWidth = 540;
-    po.device.screenHeight = 960;
-    po.device.persistentDataPath = dir;
-    Vanto::AppOptions ao;
-    ao.platform = std::make_unique<Vanto::NullPlatform>(po);
-    app = std::make_unique<Vanto::App>(std::move(ao));
-    Vanto::SdlRenderDevice::InstallOffscreen(*app);
-    app->Start();
-    app->Run(3);
+struct Level : BenchGame::HeadlessGame {
+  explicit Level(bool hud) : HeadlessGame("lwhud") {
     Kordo::KDDirector::SP().LoadScene("Tests/ThreeStages");
     app->Run(3);
     if (!hud) Kordo::KDEventManager::SP().ExecuteEvent(Kordo::KDUIEvent::UIDestory, Kordo::KDEventArgs{Game::LWUIConfig::GameUI});
     app->Run(10);  // rasters and texts made
-  }
-  ~Level() {
-    app.reset();
-    std::filesystem::remove_all(dir);
   }
 };
 

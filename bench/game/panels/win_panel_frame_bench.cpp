@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/HeadlessGame.h"
 #include "engine/core/App.h"
 #include "engine/core/Debug.h"
 #include "engine/platform/null/NullPlatform.h"
@@ -21,31 +22,12 @@
 
 namespace {
 
-struct Level {
-  std::string dir;
-  std::unique_ptr<Vanto::App> app;
-  explicit Level(bool panel) {
-    Vanto::Debug::Echo(false);
-    dir = (std::filesystem::temp_directory_path() / "lwwin-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    Vanto::NullPlatform::Options po;
-    po.device.screenWidth = 540;
-    po.device.screenHeight = 960;
-    po.device.persistentDataPath = dir;
-    Vanto::AppOptions ao;
-    ao.platform = std::make_unique<Vanto::NullPlatform>(po);
-    app = std::make_unique<Vanto::App>(std::move(ao));
-    Vanto::SdlRenderDevice::InstallOffscreen(*app);
-    app->Start();
-    app->Run(3);
+struct Level : BenchGame::HeadlessGame {
+  explicit Level(bool panel) : HeadlessGame("lwwin") {
     Kordo::KDDirector::SP().LoadScene("Tests/ThreeStages");
     app->Run(3);
     if (panel) Kordo::KDEventManager::SP().ExecuteEvent(Kordo::KDUIEvent::UIShow, Kordo::KDEventArgs{Game::LWUIConfig::GameWinPanel});
     app->Run(120);  // the panel's pop-in over, rasters and texts made
-  }
-  ~Level() {
-    app.reset();
-    std::filesystem::remove_all(dir);
   }
 };
 
